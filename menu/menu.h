@@ -1,0 +1,41 @@
+// The bar of five pull-down menus: captions in both languages, hot keys,
+// navigation, command dispatch and the exit confirmation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+inline uint8_t MenuOpen = 0;
+inline uint8_t CurrentMenu = 1;                           // 1..5
+inline uint8_t SelectedItem[6] = {0, 1, 1, 1, 1, 1};      // index 1..5
+inline uint8_t ExitRequested = 0;
+
+struct MenuRecord {
+  int16_t x1, y1, x2, y2;
+  int16_t captionX[6];
+  int16_t captionY[6];
+  std::string caption[6][2];  // [slot][0 Thai, 1 English]; slot 0 the title
+  uint8_t itemCount;
+};
+// Menus 1..5 (index 0 unused). Filled by ResetMenus.
+extern MenuRecord Menus[6];
+
+// Puts the captions, positions and menu state back to their start values.
+void ResetMenus();
+// Caption of item `item` (0: the title) of menu m in MenuLanguage.
+const std::string& MenuCaption(int m, int item);
+
+void DrawMenuTitle(int m);
+void DrawMenuBar();
+void OpenMenu(int m);
+void CloseMenu();
+void MoveHighlight(int old_item, int new_item);
+void MainKey(uint8_t code);
+void MenuKey(uint8_t code);
+void RunMenuCommand(int m);
+void ConfirmExit();
+void UpdateSoundCaption();
+
+// The command each item runs; wired by the shell. An empty slot does nothing.
+using MenuCommand = void (*)();
+void SetMenuCommand(int m, int item, MenuCommand command);

@@ -1,0 +1,294 @@
+// The machine under the tutor: a 640x480 screen of colour indices, the PC
+// keyboard, the speaker, the clock and checked data files. Nothing above this
+// folder talks to SDL or the operating system directly.
+//
+// [SECTION] Screen and drawing state
+// [SECTION] Saved screen areas
+// [SECTION] Stroked title font
+// [SECTION] Keyboard
+// [SECTION] Speaker and clock
+// [SECTION] Data files
+// [SECTION] Backends
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// ---------------------------------------------------------------------------
+// [SECTION] Screen and drawing state
+// ---------------------------------------------------------------------------
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
+
+enum class Adapter : uint8_t { Vga, Hercules };
+
+// Asks the backend which display adapter is present.
+Adapter DetectAdapter();
+// Opens the 640x480 16-colour screen, cleared to black, with the drawing
+// colour 15, a solid fill in 15 and a solid line style.
+void OpenScreen();
+// Back to "text mode": the backend hides its window.
+void CloseScreen();
+// Writes text to the text-mode screen (standard output) without a line end.
+void WriteTextMode(const std::string& text);
+
+int MaxX();  // 639
+int MaxY();  // 479
+
+void SetDrawColour(int colour);
+int GetDrawColour();
+// The fill is always solid; only its colour changes.
+void SetFillColour(int colour);
+int GetFillColour();
+// Line style: solid, or a user 16-bit pattern whose bit 0 is the first pixel
+// of every line drawn (each line starts the pattern afresh).
+void SetSolidLine();
+void SetLinePattern(uint16_t pattern);
+
+// All coordinates are inclusive pixels; whatever falls off the screen is
+// clipped.
+void Bar(int x1, int y1, int x2, int y2);        // fill colour, no outline
+void Rectangle(int x1, int y1, int x2, int y2);  // drawing colour outline
+void Line(int x1, int y1, int x2, int y2);       // drawing colour, line style
+void PutPixel(int x, int y, int colour);
+int GetPixel(int x, int y);  // 0 outside the screen
+
+struct Point {
+  int x;
+  int y;
+};
+// Fills the polygon's inside with the fill colour, then outlines it (closed)
+// in the drawing colour, so the outline lies on the edge pixels.
+void FillPolygon(const Point* points, int count);
+// Angles in degrees counter-clockwise from 3 o'clock; square pixels.
+void PieSlice(int cx, int cy, int start_deg, int end_deg, int radius);
+void Arc(int cx, int cy, int start_deg, int end_deg, int radius);
+
+// The whole screen, row by row, one colour index (0..15) a pixel.
+const uint8_t* ScreenPixels();
+// The standard VGA palette as 0xRRGGBB.
+extern const uint32_t VgaPalette[16];
+
+// ---------------------------------------------------------------------------
+// [SECTION] Saved screen areas
+// ---------------------------------------------------------------------------
+
+// A screen rectangle copied into an owned heap block; empty when nothing is
+// held. Freeing is dropping the block (FreeImage or letting it go).
+struct SavedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+};
+// Bytes needed to save the rectangle (a small header and one byte a pixel).
+uint32_t ImageSize(int x1, int y1, int x2, int y2);
+void GetImage(int x1, int y1, int x2, int y2, SavedImage& image);
+// Plain copy back with the top-left corner at (x, y).
+void PutImage(int x, int y, const SavedImage& image);
+void FreeImage(SavedImage& image);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Stroked title font
+// ---------------------------------------------------------------------------
+
+// The "small" stroked font, horizontal; magnification 1..10 (the title screen
+// uses 7 and 9). The text's top-left is at (x, y); strokes use the drawing
+// colour.
+void SetStrokedTextSize(int magnification);
+void DrawStrokedText(int x, int y, const std::string& text);
+int StrokedTextWidth(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Keyboard
+// ---------------------------------------------------------------------------
+
+// One key as the PC BIOS gives it: the character code (0 for an extended
+// key: arrows, Home, End, PgUp, PgDn, F-keys, Alt combinations) and the scan
+// code (for an extended key, its second code: Up 72, Alt+X 45, Alt+9 128).
+struct PcKey {
+  uint8_t character;
+  uint8_t scan;
+};
+
+// True when a key is waiting (never waits).
+bool KeyAvailable();
+// Waits for a key and gives its first code byte; an extended key gives 0
+// first and its scan code on the next call.
+uint8_t ReadKey();
+// Waits for a key and takes it whole from the BIOS buffer.
+PcKey ReadBiosKey();
+
+// True once the window was closed or the process asked to stop (SIGINT,
+// SIGTERM), or a replay's script is used up. From then on every key read is
+// Esc, so each screen leaves the way Esc leaves it; the screens where Esc
+// does not leave (the main loop, the line editor) look at this flag.
+bool QuitRequested();
+
+// The PC key that a physical key gives on a US keyboard. usb_usage is the
+// USB HID usage id of the key (SDL scancodes are these numbers). Returns
+// false for keys that give nothing on their own (modifiers, unknown keys).
+struct Modifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool caps_lock = false;
+};
+bool PcKeyFromUsb(int usb_usage, Modifiers mods, PcKey& key);
+// The key that types character c on a US keyboard (c in 0x20..0x7E, or
+// 8, 9, 13, 27); false when no key gives it.
+bool PcKeyFromChar(char c, PcKey& key);
+// A key by name, as replay scripts write it: a single character, Enter, Esc,
+// Backspace, Tab, Space, Up, Down, Left, Right, Home, End, PgUp, PgDn,
+// Insert, Delete, F1..F12, or Shift+, Ctrl+, Alt+ before a key.
+bool PcKeyFromName(const std::string& name, PcKey& key);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Speaker and clock
+// ---------------------------------------------------------------------------
+
+void ToneOn(int freq_hz);
+void ToneOff();
+// Waits exactly this many milliseconds (the screen is shown meanwhile).
+void Delay(int duration_ms);
+
+struct TimeOfDay {
+  uint8_t hour;
+  uint8_t minute;
+  uint8_t second;
+  uint8_t hundredths;
+};
+// The time of day moves in PC clock ticks of about 55 ms.
+TimeOfDay GetTime();
+struct CalendarDate {
+  uint16_t year;
+  uint8_t month;  // 1..12
+  uint8_t day;    // 1..31
+};
+CalendarDate GetDate();
+
+// ---------------------------------------------------------------------------
+// [SECTION] Data files
+// ---------------------------------------------------------------------------
+
+// Run-time I/O error numbers, as exit codes.
+enum IoError : int {
+  IoFileNotFound = 2,
+  IoPathNotFound = 3,
+  IoTooManyFiles = 4,
+  IoAccessDenied = 5,
+  IoReadPastEnd = 100,
+  IoWriteFailed = 101,
+};
+
+// Ends the program at once: one line on standard error naming the file and
+// the operation, exit code `code`. Used for every data file failure, and for
+// a file whose contents are out of range (a damaged file).
+[[noreturn]] void IoErrorStop(int code, const std::string& file_name, const char* operation);
+
+// A file of fixed-size records in the working directory. Every operation is
+// checked; a failure is an IoErrorStop.
+struct RecordFile {
+  std::FILE* handle = nullptr;
+  std::string name;      // the name the program knows the file by
+  std::string path;      // where it is written (a temporary name while replacing)
+  int record_size = 1;
+  bool replacing = false;
+};
+// Opens an existing file for reading and writing (reading only when
+// read_only is set).
+void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only = false);
+// Creates or truncates the file.
+void CreateRecordFile(RecordFile& file, const std::string& name, int record_size);
+// Creates the file under a temporary name; CloseRecordFile renames it over
+// `name` once it is complete, so a failure or a crash before that leaves the
+// old file whole.
+void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size);
+// Reads record n into data (record_size bytes); a short read is error 100.
+void ReadRecord(RecordFile& file, int32_t n, uint8_t* data);
+void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data);
+int32_t RecordCount(RecordFile& file);  // whole records in the file
+void CloseRecordFile(RecordFile& file);
+
+// A DOS text file read line by line (CR LF or LF endings).
+struct TextFile {
+  std::FILE* handle = nullptr;
+  std::string name;
+};
+void OpenTextFile(TextFile& file, const std::string& name);
+// Reads the next line into `line`, cut to max_length bytes (the rest of the
+// line is skipped). At the end of the file it gives an empty line and false.
+bool ReadTextLine(TextFile& file, std::string& line, size_t max_length = 128);
+bool TextAtEnd(TextFile& file);
+void RewindTextFile(TextFile& file);
+void CloseTextFile(TextFile& file);
+
+// Whole-file helpers for small files (the settings, the big fonts).
+void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
+void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Backends
+// ---------------------------------------------------------------------------
+
+// What a backend provides: how the screen reaches a person and where keys,
+// time and sound come from. The drawing itself is shared.
+struct Backend {
+  Adapter (*detect_adapter)();
+  void (*open)();
+  void (*close)();
+  // Shows the screen area that changed (inclusive rectangle).
+  void (*present)(const uint8_t* pixels, int x1, int y1, int x2, int y2);
+  // Waits up to timeout_ms (or forever when negative) for a key; true when
+  // one is waiting. Shows the changed screen first.
+  bool (*wait_key)(int timeout_ms);
+  PcKey (*take_key)();  // only after wait_key said yes
+  void (*tone_on)(int freq_hz);
+  void (*tone_off)();
+  void (*delay)(int duration_ms);
+  int64_t (*now_ms)();  // milliseconds since local midnight of the start date
+  CalendarDate (*start_date)();
+  bool (*quit_requested)();
+};
+void UseBackend(const Backend* backend);
+const Backend* CurrentBackend();
+
+// The headless backend: scripted keys, virtual time, logged tones.
+struct ScriptedKey {
+  PcKey key;
+  int wait_ms;             // virtual time that passes before the key arrives
+  std::string shot_before; // non-empty: a screenshot is due before this key
+};
+struct ToneEvent {
+  int64_t at_ms;
+  int freq_hz;  // 0: tone off
+};
+struct HeadlessConfig {
+  std::vector<ScriptedKey> keys;
+  std::string shot_dir = ".";
+  std::string final_shot;       // screenshot taken when the script is used up
+  int64_t start_ms = 9 * 3600 * 1000;  // 09:00:00.00
+  CalendarDate date = {2026, 1, 5};
+  bool hercules = false;
+  int quit_key_limit = 2000;  // Esc reads after the script ends before giving up
+  std::string tone_log;       // non-empty: each tone is appended to this file
+};
+void UseHeadlessBackend(const HeadlessConfig& config);
+const std::vector<ToneEvent>& HeadlessTones();
+// Screenshots written so far (file names).
+const std::vector<std::string>& HeadlessShots();
+// Virtual time now, ms since midnight of the start date.
+int64_t HeadlessNowMs();
+// Writes the screen as a 16-colour paletted PNG; false on failure.
+bool WritePng(const std::string& path, const uint8_t* pixels = nullptr);
+// Reads a paletted PNG written by WritePng into 640x480 colour indices.
+bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels);
+
+// The real window (only in programs linked with the SDL backend).
+void UseSdlBackend();
+
+}  // namespace plat

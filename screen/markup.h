@@ -1,0 +1,31 @@
+// Markup text in the two built-in 8x20 fonts: control bytes pick the font
+// (0x01 normal, 0x02 bold), the colour (0x03 d, 0x03 d 0x03 for d + 9) and
+// double width (0x05); Thai marks are stacked on the character before them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Renderer state, kept from one call to the next.
+inline uint8_t CurrentFont = 0;   // 0 NormalFont, 1 BoldFont
+inline bool DoubleWidth = false;
+
+// NormalFont then BoldFont: 256 glyphs of 20 row bytes each, bit 7 the
+// leftmost pixel (generated from the font sources by tools/fontgen).
+extern const uint8_t FontTables[2 * 5120];
+
+// One-time preparation of the tables; selects NormalFont, single width.
+void PrepareFonts();
+// Advance 8 (16 in double width). With cell_mode, x and y are a 1-based
+// column and row of the 9x22 grid.
+void DrawMarkup(int x, int y, const std::string& text, bool cell_mode);
+// Advance 9 (17): each base character fills one 9x22 cell.
+void DrawMarkupGrid(int x, int y, const std::string& text, bool cell_mode);
+// Glyph c of CurrentFont with its box's top-left at (x, y).
+void DrawGlyph(int x, int y, uint8_t c);
+
+// Character classes of the renderer.
+bool InMarkSet(uint8_t c);
+bool InToneSet(uint8_t c);
+bool InToneBaseSet(uint8_t c);
+bool InLowerVowelSet(uint8_t c);

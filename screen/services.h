@@ -1,0 +1,28 @@
+// The program's own thin services over the machine: the screen, colours,
+// keys with their scan codes, the clock's hundredths and the speaker.
+#pragma once
+
+#include <cstdint>
+
+// 1 when the key last read by ReadKeyCode was an extended key.
+inline uint8_t KeyExtended = 0;
+// Character code of the key last read by WaitKeyWithScan (0 for an extended
+// key); ReadKeyCode's callers often store their code here too.
+inline uint8_t LastKey = 0;
+// Scan code of the key last read by WaitKeyWithScan.
+inline uint16_t LastScanCode = 0;
+
+// Refuses a Hercules adapter (message, wait for a key, exit 0); otherwise
+// opens the 640x480 16-colour screen.
+void OpenGraphicsScreen();
+void SetColour(int colour);
+// Waits for one key: its code into `code`, its kind into KeyExtended.
+void ReadKeyCode(uint8_t& code);
+// Waits for one key through the BIOS: LastKey and LastScanCode.
+void WaitKeyWithScan();
+// Hundredths (0..99) of the time of day.
+uint8_t ReadHundredths();
+// A tone of freq_hz for duration_ms; does not look at SoundOn.
+void Beep(int freq_hz, int duration_ms);
+// 500 Hz for 150 ms, then LastKey := 0 (the key is dropped).
+void ErrorBeep();

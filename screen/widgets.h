@@ -1,0 +1,35 @@
+// Bevelled panels, buttons, frames, etched lines, windows, the warning and
+// confirmation boxes and the three badges.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "screen/run_state.h"
+
+// One-shot: the next DrawButton or DrawPanel draws pressed.
+inline uint8_t ButtonPressed = 0;
+
+void FillBox(int x1, int y1, int x2, int y2, int pattern, int colour);
+// style: 1..8 (face, light and dark colours of PanelStyles).
+void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style);
+void DrawButton(int x, int y, const std::string& caption, int extra_height, int flat);
+// kind 0 and 2: dark grey, 1: black.
+void DrawFrame(int x1, int y1, int x2, int y2, int kind, int sunken);
+void DrawEtchedHLine(int x, int y, int length);
+void DrawEtchedVLine(int x, int y, int length);
+void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const std::string& caption);
+void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int style, const std::string& title,
+                const MessageBlock& lines);
+void ShowWarning(int x, int y, const MessageBlock& lines);
+bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& lines);
+void DrawThaiFlag(int x, int y);
+void DrawEnglishFlag(int x, int y);
+void DrawSmiley(int x, int y);
+
+struct PanelColours {
+  uint8_t face;
+  uint8_t light;
+  uint8_t dark;
+};
+extern const PanelColours PanelStyles[9];  // index 1..8

@@ -1,0 +1,5 @@
+// KLtt.ini, the five settings kept from one run to the next.
+#pragma once
+
+void ReadSettings();
+void WriteSettings();

@@ -1,0 +1,15 @@
+// The File menu's student windows: register, select, delete and rename, and
+// the student box of the status line.
+#pragma once
+
+#include <string>
+
+void RegisterStudent(int x, int y);
+void SelectStudent();
+void ConfirmDeleteStudent();
+void RenameStudent(int x, int y);
+// True when a student is current; otherwise a warning and false.
+bool RequireCurrentStudent();
+void ShowStudentName();
+std::string DateText();  // "5 Jan 2026"
+std::string TimeText();  // "09:05:07"
