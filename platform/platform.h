@@ -227,6 +227,10 @@ bool TextAtEnd(TextFile& file);
 void RewindTextFile(TextFile& file);
 void CloseTextFile(TextFile& file);
 
+// Tests only: the next `operations` checked file operations succeed and the
+// one after fails as a write or read error would (negative: no fault).
+void InjectFileFault(int operations);
+
 // Whole-file helpers for small files (the settings, the big fonts).
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
 void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count);
@@ -278,6 +282,12 @@ struct HeadlessConfig {
   std::string tone_log;       // non-empty: each tone is appended to this file
 };
 void UseHeadlessBackend(const HeadlessConfig& config);
+// Reads a key script into config.keys and config.final_shot: one command a
+// line, '#' comments: "key NAME..." (see PcKeyFromName), "type TEXT" (each
+// character as the US key that types it), "wait MS" (virtual time before
+// the next key), "shot NAME" (a screenshot when the program next waits for
+// a key after all earlier keys are used). False with a message on a bad line.
+bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error);
 const std::vector<ToneEvent>& HeadlessTones();
 // Screenshots written so far (file names).
 const std::vector<std::string>& HeadlessShots();

@@ -1,5 +1,3 @@
 #include "shell/screens.h"
-void ShowTitleScreen(int, int) {}
-void DrawMainScreen() {}
 void ShowAbout(int, int) {}
 void ShowTipOfTheDay() {}

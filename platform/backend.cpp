@@ -1,0 +1,138 @@
+// The operations every room calls, on top of the current backend's table.
+// Each wait first shows what changed on the screen.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/screen_internal.h"
+
+namespace plat {
+
+namespace {
+
+const Backend* current = nullptr;
+bool have_pending_scan = false;  // ReadKey gave the 0 of an extended key
+uint8_t pending_scan = 0;
+int quit_reads = 0;
+
+constexpr PcKey EscKey = {27, 1};
+// A tutor that keeps reading keys long after it was told to stop is stuck.
+constexpr int QuitReadLimit = 5000;
+
+const Backend& B() {
+  if (current == nullptr) {
+    std::fprintf(stderr, "kltt: no backend chosen\n");
+    std::exit(70);
+  }
+  return *current;
+}
+
+PcKey QuitKey() {
+  if (++quit_reads > QuitReadLimit) {
+    std::fprintf(stderr, "kltt: the tutor kept asking for keys after it was told to stop\n");
+    std::exit(70);
+  }
+  return EscKey;
+}
+
+}  // namespace
+
+void UseBackend(const Backend* backend) {
+  current = backend;
+  have_pending_scan = false;
+  quit_reads = 0;
+}
+const Backend* CurrentBackend() { return current; }
+
+void PresentChanges() {
+  int x1, y1, x2, y2;
+  if (current != nullptr && TakeDirty(x1, y1, x2, y2)) current->present(ScreenPixels(), x1, y1, x2, y2);
+}
+
+Adapter DetectAdapter() { return B().detect_adapter(); }
+
+void OpenScreen() {
+  ResetScreenState();
+  B().open();
+  PresentChanges();
+}
+
+void CloseScreen() { B().close(); }
+
+void WriteTextMode(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool QuitRequested() { return B().quit_requested(); }
+
+bool KeyAvailable() {
+  if (have_pending_scan) return true;
+  PresentChanges();
+  return B().wait_key(0) || B().quit_requested();
+}
+
+PcKey ReadBiosKey() {
+  PresentChanges();
+  if (B().quit_requested()) return QuitKey();
+  while (!B().wait_key(-1)) {
+    if (B().quit_requested()) return QuitKey();
+  }
+  if (B().quit_requested()) return QuitKey();
+  return B().take_key();
+}
+
+uint8_t ReadKey() {
+  if (have_pending_scan) {
+    have_pending_scan = false;
+    return pending_scan;
+  }
+  const PcKey key = ReadBiosKey();
+  if (key.character == 0) {
+    have_pending_scan = true;
+    pending_scan = key.scan;
+  }
+  return key.character;
+}
+
+void ToneOn(int freq_hz) { B().tone_on(freq_hz); }
+void ToneOff() { B().tone_off(); }
+
+void Delay(int duration_ms) {
+  PresentChanges();
+  if (duration_ms > 0) B().delay(duration_ms);
+}
+
+TimeOfDay GetTime() {
+  // The PC clock ticks 1193180 / 65536 times a second; the time of day is
+  // the last whole tick.
+  const int64_t ms = B().now_ms() % (24LL * 3600 * 1000);
+  const int64_t ticks = ms * 1193180 / (65536LL * 1000);
+  const int64_t tick_cs = ticks * 65536 * 100 / 1193180;  // hundredths since midnight
+  TimeOfDay t;
+  t.hour = static_cast<uint8_t>(tick_cs / 360000);
+  t.minute = static_cast<uint8_t>(tick_cs / 6000 % 60);
+  t.second = static_cast<uint8_t>(tick_cs / 100 % 60);
+  t.hundredths = static_cast<uint8_t>(tick_cs % 100);
+  return t;
+}
+
+CalendarDate GetDate() {
+  CalendarDate d = B().start_date();
+  int64_t days = B().now_ms() / (24LL * 3600 * 1000);
+  static const uint8_t month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  while (days-- > 0) {
+    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    const int last = month_days[d.month - 1] + ((d.month == 2 && leap) ? 1 : 0);
+    if (++d.day > last) {
+      d.day = 1;
+      if (++d.month > 12) {
+        d.month = 1;
+        ++d.year;
+      }
+    }
+  }
+  return d;
+}
+
+}  // namespace plat

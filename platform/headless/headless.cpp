@@ -1,0 +1,123 @@
+// The headless backend: keys from a script, virtual time, tones logged,
+// screenshots as PNG files. It never hangs: when the script is used up it
+// behaves as a closed window.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+namespace {
+
+HeadlessConfig config;
+size_t next_key = 0;
+int64_t now = 0;
+int64_t key_due = 0;         // when the next key arrives
+bool key_due_known = false;  // key_due was set for next_key
+bool shot_taken = false;     // the shot before next_key was written
+bool final_shot_taken = false;
+bool quit = false;
+std::vector<ToneEvent> tones;
+std::vector<std::string> shots;
+
+// PC clock ticks: a poll that finds no key lets time run to the next tick.
+constexpr int64_t TickMs = 55;
+
+void LogTone(int freq_hz) {
+  tones.push_back({now, freq_hz});
+  if (!config.tone_log.empty()) {
+    if (std::FILE* f = std::fopen(config.tone_log.c_str(), "a")) {
+      std::fprintf(f, "%lld %d\n", static_cast<long long>(now), freq_hz);
+      std::fclose(f);
+    }
+  }
+}
+
+void Shot(const std::string& name) {
+  std::string path = config.shot_dir.empty() ? name : config.shot_dir + "/" + name;
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".png") != 0) path += ".png";
+  if (!WritePng(path)) std::fprintf(stderr, "kltt-replay: cannot write %s\n", path.c_str());
+  shots.push_back(path);
+}
+
+// Called whenever the program waits: takes a due screenshot, and notices the
+// end of the script.
+void BeforeWait() {
+  if (next_key < config.keys.size()) {
+    if (!key_due_known) {
+      key_due = now + config.keys[next_key].wait_ms;
+      key_due_known = true;
+    }
+    if (!shot_taken && !config.keys[next_key].shot_before.empty()) {
+      Shot(config.keys[next_key].shot_before);
+      shot_taken = true;
+    }
+    return;
+  }
+  if (!final_shot_taken && !config.final_shot.empty()) Shot(config.final_shot);
+  final_shot_taken = true;
+  quit = true;
+}
+
+Adapter HDetect() { return config.hercules ? Adapter::Hercules : Adapter::Vga; }
+void HOpen() {}
+void HClose() {}
+void HPresent(const uint8_t*, int, int, int, int) {}
+
+bool HWaitKey(int timeout_ms) {
+  BeforeWait();
+  if (quit) return true;
+  if (now >= key_due) return true;
+  if (timeout_ms < 0) {
+    now = key_due;
+    return true;
+  }
+  // A poll: time runs on to the next clock tick (or the key, if sooner).
+  const int64_t step = timeout_ms > 0 ? timeout_ms : TickMs - now % TickMs;
+  now = std::min(key_due, now + step);
+  return now >= key_due;
+}
+
+PcKey HTakeKey() {
+  BeforeWait();
+  if (quit) return {27, 1};
+  const PcKey key = config.keys[next_key].key;
+  ++next_key;
+  key_due_known = false;
+  shot_taken = false;
+  return key;
+}
+
+void HToneOn(int freq_hz) { LogTone(freq_hz); }
+void HToneOff() { LogTone(0); }
+void HDelay(int duration_ms) { now += duration_ms; }
+int64_t HNow() { return now; }
+CalendarDate HStartDate() { return config.date; }
+bool HQuit() { return quit; }
+
+const Backend headless_backend = {
+    HDetect, HOpen, HClose, HPresent, HWaitKey, HTakeKey, HToneOn, HToneOff, HDelay, HNow, HStartDate, HQuit,
+};
+
+}  // namespace
+
+void UseHeadlessBackend(const HeadlessConfig& cfg) {
+  config = cfg;
+  next_key = 0;
+  now = cfg.start_ms;
+  key_due = now;
+  key_due_known = false;
+  shot_taken = false;
+  final_shot_taken = false;
+  quit = false;
+  tones.clear();
+  shots.clear();
+  UseBackend(&headless_backend);
+}
+
+const std::vector<ToneEvent>& HeadlessTones() { return tones; }
+const std::vector<std::string>& HeadlessShots() { return shots; }
+int64_t HeadlessNowMs() { return now; }
+
+}  // namespace plat

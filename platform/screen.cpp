@@ -1,0 +1,267 @@
+// The shared drawing code: every backend shows the same 640x480 buffer of
+// colour indices, drawn here.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/screen_internal.h"
+
+namespace plat {
+
+const uint32_t VgaPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+uint8_t screen_pixels[ScreenWidth * ScreenHeight];
+int draw_colour = 15;
+int fill_colour = 15;
+bool solid_line = true;
+uint16_t line_pattern = 0xFFFF;
+
+// The rectangle changed since the last present (empty when x1 > x2).
+int dirty_x1 = ScreenWidth, dirty_y1 = ScreenHeight, dirty_x2 = -1, dirty_y2 = -1;
+
+void MarkDirty(int x1, int y1, int x2, int y2) {
+  dirty_x1 = std::min(dirty_x1, x1);
+  dirty_y1 = std::min(dirty_y1, y1);
+  dirty_x2 = std::max(dirty_x2, x2);
+  dirty_y2 = std::max(dirty_y2, y2);
+}
+
+inline void Plot(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return;
+  screen_pixels[y * ScreenWidth + x] = static_cast<uint8_t>(colour & 15);
+  MarkDirty(x, y, x, y);
+}
+
+void HorizontalSpan(int x1, int x2, int y, int colour) {
+  if (y < 0 || y >= ScreenHeight) return;
+  if (x1 > x2) std::swap(x1, x2);
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, ScreenWidth - 1);
+  if (x1 > x2) return;
+  std::memset(&screen_pixels[y * ScreenWidth + x1], colour & 15, static_cast<size_t>(x2 - x1 + 1));
+  MarkDirty(x1, y, x2, y);
+}
+
+// Angle of (dx, dy) in whole degrees counter-clockwise from 3 o'clock, 0..359
+// (screen y grows downwards).
+double AngleOf(int dx, int dy) {
+  double a = std::atan2(static_cast<double>(-dy), static_cast<double>(dx)) * 180.0 / M_PI;
+  if (a < 0) a += 360.0;
+  return a;
+}
+
+bool AngleInRange(double a, int start_deg, int end_deg) {
+  int s = start_deg % 360;
+  if (s < 0) s += 360;
+  int e = end_deg % 360;
+  if (e < 0) e += 360;
+  if (end_deg - start_deg >= 360) return true;
+  if (s <= e) return a >= s - 0.5 && a <= e + 0.5;
+  return a >= s - 0.5 || a <= e + 0.5;
+}
+
+// The points of a midpoint circle, in any order.
+template <typename F>
+void ForCirclePoints(int radius, F f) {
+  int x = radius, y = 0, err = 1 - radius;
+  while (x >= y) {
+    f(x, y); f(y, x); f(-y, x); f(-x, y);
+    f(-x, -y); f(-y, -x); f(y, -x); f(x, -y);
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void ResetScreenState() {
+  std::memset(screen_pixels, 0, sizeof screen_pixels);
+  draw_colour = 15;
+  fill_colour = 15;
+  solid_line = true;
+  line_pattern = 0xFFFF;
+  MarkDirty(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+}
+
+bool TakeDirty(int& x1, int& y1, int& x2, int& y2) {
+  if (dirty_x1 > dirty_x2) return false;
+  x1 = dirty_x1;
+  y1 = dirty_y1;
+  x2 = dirty_x2;
+  y2 = dirty_y2;
+  dirty_x1 = ScreenWidth;
+  dirty_y1 = ScreenHeight;
+  dirty_x2 = -1;
+  dirty_y2 = -1;
+  return true;
+}
+
+int MaxX() { return ScreenWidth - 1; }
+int MaxY() { return ScreenHeight - 1; }
+
+void SetDrawColour(int colour) { draw_colour = colour & 15; }
+int GetDrawColour() { return draw_colour; }
+void SetFillColour(int colour) { fill_colour = colour & 15; }
+int GetFillColour() { return fill_colour; }
+void SetSolidLine() {
+  solid_line = true;
+  line_pattern = 0xFFFF;
+}
+void SetLinePattern(uint16_t pattern) {
+  solid_line = false;
+  line_pattern = pattern;
+}
+
+const uint8_t* ScreenPixels() { return screen_pixels; }
+
+void Bar(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  for (int y = std::max(y1, 0); y <= std::min(y2, ScreenHeight - 1); ++y) HorizontalSpan(x1, x2, y, fill_colour);
+}
+
+void Rectangle(int x1, int y1, int x2, int y2) {
+  Line(x1, y1, x2, y1);
+  Line(x2, y1, x2, y2);
+  Line(x2, y2, x1, y2);
+  Line(x1, y2, x1, y1);
+}
+
+void Line(int x1, int y1, int x2, int y2) {
+  // Patterns run from left to right (top to bottom for vertical lines).
+  if (x1 > x2 || (x1 == x2 && y1 > y2)) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (y1 == y2 && solid_line) {
+    HorizontalSpan(x1, x2, y1, draw_colour);
+    return;
+  }
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  for (unsigned i = 0;; ++i) {
+    if (solid_line || (line_pattern >> (i & 15)) & 1) Plot(x, y, draw_colour);
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void PutPixel(int x, int y, int colour) { Plot(x, y, colour); }
+
+int GetPixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
+  return screen_pixels[y * ScreenWidth + x];
+}
+
+void FillPolygon(const Point* points, int count) {
+  if (count < 2) return;
+  int min_y = points[0].y, max_y = points[0].y;
+  for (int i = 1; i < count; ++i) {
+    min_y = std::min(min_y, points[i].y);
+    max_y = std::max(max_y, points[i].y);
+  }
+  // Scanlines through pixel rows; an edge covers the rows [top, bottom).
+  std::vector<double> xs;
+  for (int y = std::max(min_y, 0); y <= std::min(max_y, ScreenHeight - 1); ++y) {
+    xs.clear();
+    for (int i = 0; i < count; ++i) {
+      const Point a = points[i], b = points[(i + 1) % count];
+      if (a.y == b.y) continue;
+      const Point top = a.y < b.y ? a : b, bottom = a.y < b.y ? b : a;
+      if (y < top.y || y >= bottom.y) continue;
+      xs.push_back(top.x + static_cast<double>(y - top.y) * (bottom.x - top.x) / (bottom.y - top.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      HorizontalSpan(static_cast<int>(std::ceil(xs[i] - 1e-9)), static_cast<int>(std::floor(xs[i + 1] + 1e-9)), y,
+                     fill_colour);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const Point a = points[i], b = points[(i + 1) % count];
+    Line(a.x, a.y, b.x, b.y);
+  }
+}
+
+void PieSlice(int cx, int cy, int start_deg, int end_deg, int radius) {
+  if (radius < 0) return;
+  // The inside: every pixel within the circle's own outline whose angle lies
+  // in the sector.
+  std::vector<int> left(2 * radius + 1, 1 << 20), right(2 * radius + 1, -(1 << 20));
+  ForCirclePoints(radius, [&](int dx, int dy) {
+    left[dy + radius] = std::min(left[dy + radius], dx);
+    right[dy + radius] = std::max(right[dy + radius], dx);
+  });
+  for (int dy = -radius; dy <= radius; ++dy) {
+    for (int dx = left[dy + radius]; dx <= right[dy + radius]; ++dx) {
+      if ((dx == 0 && dy == 0) || AngleInRange(AngleOf(dx, dy), start_deg, end_deg)) Plot(cx + dx, cy + dy, fill_colour);
+    }
+  }
+  Arc(cx, cy, start_deg, end_deg, radius);
+  const double s = start_deg * M_PI / 180.0, e = end_deg * M_PI / 180.0;
+  Line(cx, cy, cx + static_cast<int>(std::lround(radius * std::cos(s))),
+       cy - static_cast<int>(std::lround(radius * std::sin(s))));
+  Line(cx, cy, cx + static_cast<int>(std::lround(radius * std::cos(e))),
+       cy - static_cast<int>(std::lround(radius * std::sin(e))));
+}
+
+void Arc(int cx, int cy, int start_deg, int end_deg, int radius) {
+  if (radius < 0) return;
+  ForCirclePoints(radius, [&](int dx, int dy) {
+    if (AngleInRange(AngleOf(dx, dy), start_deg, end_deg)) Plot(cx + dx, cy + dy, draw_colour);
+  });
+}
+
+// ---------------------------------------------------------------------------
+
+uint32_t ImageSize(int x1, int y1, int x2, int y2) {
+  const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
+  return static_cast<uint32_t>(4 + w * h);
+}
+
+void GetImage(int x1, int y1, int x2, int y2, SavedImage& image) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  image.width = x2 - x1 + 1;
+  image.height = y2 - y1 + 1;
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.pixels[static_cast<size_t>(y) * image.width + x] = static_cast<uint8_t>(GetPixel(x1 + x, y1 + y));
+}
+
+void PutImage(int x, int y, const SavedImage& image) {
+  for (int j = 0; j < image.height; ++j)
+    for (int i = 0; i < image.width; ++i) Plot(x + i, y + j, image.pixels[static_cast<size_t>(j) * image.width + i]);
+}
+
+void FreeImage(SavedImage& image) {
+  image.width = 0;
+  image.height = 0;
+  std::vector<uint8_t>().swap(image.pixels);
+}
+
+}  // namespace plat

@@ -1,0 +1,40 @@
+// KLtt.ini: five bytes carried from one run to the next.
+#include "shell/settings.h"
+
+#include <cstdint>
+
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "screen/run_state.h"
+
+namespace {
+constexpr const char* SettingsFile = "KLtt.ini";
+}
+
+void ReadSettings() {
+  uint8_t record[5];
+  plat::ReadFileBytes(SettingsFile, record, sizeof record);
+  // Values the menus cannot use are brought into range: a flag is on when
+  // non-zero; a colour, language or tip number out of range takes the value
+  // of a newly delivered file.
+  ThaiKeyboardMode = record[0] != 0 ? 1 : 0;
+  SoundOn = record[1] != 0 ? 1 : 0;
+  MenuColour = record[2] <= 14 ? record[2] : 1;
+  MenuLanguage = (record[3] == 1 || record[3] == 2) ? record[3] : 1;
+  TipNumber = record[4] <= 25 ? record[4] : 0;
+
+  MenuOpen = 0;
+  ClearMessageLines();
+  CurrentStudentName.clear();
+  SavedStudentName.clear();
+  MinimumSpeedLow = 20;
+  MinimumSpeedHigh = 80;
+  MinimumSpeed = 25;
+}
+
+void WriteSettings() {
+  const uint8_t record[5] = {ThaiKeyboardMode, SoundOn, MenuColour, MenuLanguage, TipNumber};
+  // Written beside the old file and renamed over it, so a failed write never
+  // loses the settings already there.
+  plat::WriteFileReplacing(SettingsFile, record, sizeof record);
+}

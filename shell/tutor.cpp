@@ -1,0 +1,91 @@
+// The spine of the program: start-up in its fixed order, the main loop that
+// hands every key to the menu bar, and the orderly end.
+#include "shell/tutor.h"
+
+#include "lessons/lesson_flow.h"
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "reports/options.h"
+#include "reports/reports.h"
+#include "screen/big_text.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/widgets.h"
+#include "shell/screens.h"
+#include "shell/settings.h"
+#include "students/student_files.h"
+#include "students/student_screens.h"
+
+void ResetRunState() {
+  ThaiKeyboardMode = 0;
+  SoundOn = 0;
+  MenuColour = 1;
+  MenuLanguage = 1;
+  TipNumber = 0;
+  MinimumSpeed = 25;
+  MinimumSpeedLow = 20;
+  MinimumSpeedHigh = 80;
+  ClearMessageLines();
+  CurrentStudentName.clear();
+  SavedStudentName.clear();
+  LessonBestSpeed = 0.0;
+  KeyExtended = 0;
+  LastKey = 0;
+  LastScanCode = 0;
+  ButtonPressed = 0;
+  CurrentFont = 0;
+  DoubleWidth = false;
+  CurrentBigFont = 1;
+  StudentBuffer = StudentRecord{};
+  ResetMenus();
+}
+
+void WireMenuCommands() {
+  SetMenuCommand(1, 1, [] { RegisterStudent(155, 169); });
+  SetMenuCommand(1, 2, SelectStudent);
+  SetMenuCommand(1, 3, ConfirmDeleteStudent);
+  SetMenuCommand(1, 4, [] { RenameStudent(155, 169); });
+  SetMenuCommand(2, 1, [] { RunLesson(Course::Thai); });
+  SetMenuCommand(2, 2, [] { RunLesson(Course::English); });
+  SetMenuCommand(3, 1, ReportOneStudent);
+  SetMenuCommand(3, 2, ReportAllStudents);
+  SetMenuCommand(4, 1, ToggleSound);
+  SetMenuCommand(4, 2, SetMinimumSpeed);
+  SetMenuCommand(4, 3, DeleteAllData);
+  SetMenuCommand(4, 4, ChooseMenuColour);
+  SetMenuCommand(4, 5, ToggleMenuLanguage);
+  SetMenuCommand(5, 1, [] { ShowAbout(145, 125); });
+  SetMenuCommand(5, 2, ShowTipOfTheDay);
+}
+
+int RunTutor() {
+  ResetRunState();
+  WireMenuCommands();
+  // Both while the display is still in text mode.
+  PrepareFonts();
+  LoadBigFonts();
+
+  OpenGraphicsScreen();
+  ShowTitleScreen(140, 125);
+  ReadSettings();
+  UpdateSoundCaption();
+  DrawMainScreen();
+  DrawMenuBar();
+  ButtonPressed = 0;
+  DrawButton(449, 34, std::string(22, ' '), 10, 0);
+  ShowTipOfTheDay();
+
+  // A closed window ends the loop once the open screens have left the way
+  // Esc leaves them.
+  while (ExitRequested == 0 && !plat::QuitRequested()) {
+    uint8_t code = 0;
+    ReadKeyCode(code);
+    if (plat::QuitRequested()) break;
+    MainKey(code);
+  }
+
+  WriteSettings();
+  plat::CloseScreen();
+  return 0;
+}

@@ -1,0 +1,59 @@
+// Shared pieces for the tests: a fresh data folder, the headless tutor driven
+// by a key script, pixel probes and golden screenshots.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace testsupport {
+
+// Keys written as a replay script: lines of "key NAME...", "type TEXT",
+// "wait MS" and "shot NAME" (see programs/kltt-replay.cpp).
+std::vector<plat::ScriptedKey> Keys(const std::string& script);
+
+// A new empty folder under the build tree, made the working directory for
+// the fixture's life; with copy_data, the build's data folder (courses,
+// fonts, tips, KLtt.ini, empty student files) is copied into it first.
+class TempDir {
+ public:
+  explicit TempDir(bool copy_data = true);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string Read(const std::string& name) const;  // whole file, "" if none
+  void Write(const std::string& name, const std::string& bytes) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+  std::string old_cwd_;
+};
+
+// Starts the headless backend with these keys (shots into the working
+// directory), resets every run-wide variable, opens the screen and prepares
+// the 8x20 fonts. Big fonts are loaded when the folder has them.
+void StartHeadless(const std::vector<plat::ScriptedKey>& keys = {});
+void StartHeadless(const std::string& script);
+
+// Runs the whole tutor (kltt-replay) in the current folder with this script;
+// returns its exit code. Extra arguments go before the script file.
+int RunReplay(const std::string& script, const std::string& extra_args = "");
+
+// Pixel probes on the current screen.
+int Pixel(int x, int y);
+int CountColour(int x1, int y1, int x2, int y2, int colour);
+// The rectangle as rows of hex digits (one a pixel), for readable failures.
+std::string Dump(int x1, int y1, int x2, int y2);
+
+// Compares the screen with tests/golden/NAME.png. On a mismatch writes
+// NAME-ACTUAL.png beside the build's test output and fails; with the
+// environment variable KLTT_UPDATE_GOLDEN=1 (or no golden yet) writes the
+// golden instead (a missing golden still fails, so it gets looked at).
+::testing::AssertionResult MatchesGolden(const std::string& name);
+
+}  // namespace testsupport
