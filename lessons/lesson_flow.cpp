@@ -1,5 +1,152 @@
+// The Thai and English lesson commands: the introduction pages from the
+// page where the student stopped, the home-row screen, the exercises, and
+// the page, lesson and best speed kept at the end.
 #include "lessons/lesson_flow.h"
-void RunLesson(Course) {}
-void ShowIntroPages(Course, int16_t) {}
-void ShowHomeRow(Course) {}
-void DrawPageFrame() {}
+
+#include "lessons/exercise.h"
+#include "lessons/keyboards.h"
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "screen/big_text.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+#include "students/student_files.h"
+#include "students/student_screens.h"
+
+namespace {
+
+bool IsThai(Course course) { return course == Course::Thai; }
+
+int16_t EndPage(Course course) { return IsThai(course) ? 91 : 74; }
+
+int16_t& StoredPage(Course course) { return IsThai(course) ? StudentBuffer.ThiPage : StudentBuffer.EngPage; }
+int16_t& StoredLesson(Course course) { return IsThai(course) ? StudentBuffer.ThiLesso : StudentBuffer.EngLesso; }
+double& StoredSpeed(Course course) { return IsThai(course) ? StudentBuffer.ThiSpeed : StudentBuffer.EngSpeed; }
+
+int16_t LessonOfPage(Course course, int16_t page) {
+  return IsThai(course) ? ThaiLessonOfPage(page) : EnglishLessonOfPage(page);
+}
+
+void DrawCourseFlag(Course course, int x, int y) {
+  if (IsThai(course)) {
+    DrawThaiFlag(x, y);
+  } else {
+    DrawEnglishFlag(x, y);
+  }
+}
+
+// The page reached, its lesson and the best speed of that lesson go into
+// the student's record.
+void StoreProgress(Course course, int16_t page) {
+  StudentBuffer.Name = CurrentStudentName;
+  StoredPage(course) = page;
+  const int16_t lesson = LessonOfPage(course, page);
+  if (lesson != StoredLesson(course)) LessonBestSpeed = 0.0;
+  if (lesson != StoredLesson(course) || LessonBestSpeed > StoredSpeed(course)) StoredSpeed(course) = LessonBestSpeed;
+  StoredLesson(course) = lesson;
+  SaveProgress(CurrentStudentName);
+}
+
+}  // namespace
+
+void RunLesson(Course course) {
+  CloseMenu();
+  if (!RequireCurrentStudent()) return;
+  FindStudent(CurrentStudentName);
+  LessonBestSpeed = StoredSpeed(course);
+  if (StoredPage(course) >= EndPage(course)) {
+    // The course is finished: only a beep, whatever the sound setting.
+    Beep(2000, 100);
+    return;
+  }
+  ClearMessageLines();
+  const std::string title =
+      IsThai(course) ? Tis("    บทเรียนการพิมพ์ดีดภาษาไทย") : Tis("     บทเรียนการพิมพ์ดีดภาษาอังกฤษ");
+  DrawWindow(15, 60, 620, 435, 1, 2, title, MessageLines);
+  DrawCourseFlag(course, 580, 68);
+  DrawPageFrame();
+  ThaiKeyboardMode = IsThai(course) ? 1 : 0;
+  DrawCourseFlag(course, 599, 8);
+  ShowIntroPages(course, EndPage(course));
+  ClearLessonArea();
+  FillBox(15, 60, 620, 435, 1, 7);
+}
+
+void ShowIntroPages(Course course, int16_t end_page) {
+  plat::TextFile file;
+  plat::OpenTextFile(file, IntroFileName(course));
+  LastKey = 32;
+  int16_t page = StoredPage(course);
+  if (page < 1) page = 1;  // a damaged record still starts somewhere real
+  std::string line;
+  while (page < end_page && LastKey != 27) {
+    plat::RewindTextFile(file);
+    bool exercise_done = false;
+    bool left = false;
+    int row = 6;
+    int16_t exercises_before = 0;
+    // A page beyond the last marker shows empty.
+    if (FindPage(file, page, exercises_before)) {
+      while (ReadLessonLine(file, line) && !IsPageMarker(line)) {
+        if (IsHomeRowMarker(line)) {
+          ShowHomeRow(course);
+        } else if (IsExerciseMarker(line)) {
+          ClearLessonArea();
+          left = RunExercise(course, static_cast<int16_t>(exercises_before + 1));
+          if (!left) exercise_done = true;
+        } else {
+          DrawMarkup(10, row, "\x03" "6\x03" + line, true);
+        }
+        ++row;
+      }
+    }
+    if (exercise_done) {
+      ++page;
+    } else if (left) {
+      LastKey = 27;
+    } else {
+      do {
+        ReadKeyCode(LastKey);
+      } while (LastKey != 13 && LastKey != 27 && LastKey != 73 && LastKey != 81);
+      if (LastKey == 13 || LastKey == 81) {
+        ++page;
+      } else if (LastKey == 73) {
+        if (page > 1) {
+          --page;
+        } else if (SoundOn != 0) {
+          Beep(2000, 100);
+        }
+      }
+    }
+    DrawPageFrame();
+  }
+  plat::CloseTextFile(file);
+  StoreProgress(course, page);
+}
+
+void ShowHomeRow(Course course) {
+  ClearLessonArea();
+  DrawExerciseScreen(course);
+  const std::string heading = Tis("  การวางนิ้วบนแป้นเหย้า");
+  DrawBigText(149, 149, "\x11\x03" "6\x03" + heading);
+  DrawBigText(150, 150, "\x11\x03" "9" + heading);
+  // The key that closes the chart is left for the page to read.
+  ShowFingerChart(55, 190);
+  ClearLessonArea();
+  DrawPageFrame();
+}
+
+void DrawPageFrame() {
+  DrawFrame(25, 95, 610, 388, 2, 0);
+  DrawFrame(32, 102, 603, 381, 1, 1);
+  FillBox(33, 103, 602, 380, 1, 2);
+  DrawFrame(50, 400, 270, 420, 2, 1);
+  DrawMarkup(69, 399, "\x03" "6\x03" "Enter,Page Down => Next", false);
+  DrawMarkup(70, 400, "\x03" "8Enter,Page Down => Next", false);
+  DrawFrame(350, 400, 580, 420, 2, 1);
+  DrawMarkup(389, 399, "\x03" "6\x03" "Page Up => Previous", false);
+  DrawMarkup(390, 400, "\x03" "8Page Up => Previous", false);
+}

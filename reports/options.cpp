@@ -1,6 +1,172 @@
+// The Options menu: sound, the minimum speed, erasing every student, the menu
+// highlight colour and the menu language.
 #include "reports/options.h"
-void ToggleSound() {}
-void SetMinimumSpeed() {}
-void DeleteAllData() {}
-void ChooseMenuColour() {}
-void ToggleMenuLanguage() {}
+
+#include <string>
+
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+#include "students/student_files.h"
+
+namespace {
+
+// A button of the dialog drawn pressed for 200 ms, then normal again.
+void PressButton(int x, int y, const std::string& caption) {
+  ButtonPressed = 1;
+  DrawButton(x, y, caption, 12, 0);
+  plat::Delay(200);
+  DrawButton(x, y, caption, 12, 0);
+}
+
+// Reads keys until one of the four codes comes.
+uint8_t ReadOneOf(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  uint8_t code = 0;
+  do {
+    ReadKeyCode(code);
+  } while (code != a && code != b && code != c && code != d);
+  return code;
+}
+
+void DrawSpeedValue() {
+  FillBox(301, 186, 354, 204, 1, 8);
+  DrawMarkup(335, 185, "\x03" "6\x03" + std::to_string(MinimumSpeed), false);
+}
+
+void DrawSwatch(int c) {
+  FillBox(100 + 30 * c, 200, 120 + 30 * c, 220, 1, c);
+  DrawFrame(97 + 30 * c, 197, 123 + 30 * c, 223, 2, 0);
+}
+
+// The chosen swatch sinks and gets a light grey rim.
+void MarkSwatch(int c) {
+  const int x = 100 + 30 * c;
+  DrawFrame(x - 3, 197, x + 23, 223, 2, 1);
+  FillBox(x, 200, x + 20, 220, 1, 7);
+  FillBox(x + 1, 201, x + 19, 219, 1, c);
+}
+
+}  // namespace
+
+void ToggleSound() {
+  CloseMenu();
+  SoundOn = SoundOn != 0 ? 0 : 1;
+  Beep(500, 100);
+  UpdateSoundCaption();
+}
+
+void SetMinimumSpeed() {
+  CloseMenu();
+  const int16_t restore = MinimumSpeed;
+  ClearMessageLines();
+  DrawWindow(150, 110, 460, 295, 1, 2, "  " + MenuCaption(CurrentMenu, 2), MessageLines);
+
+  SetColour(0);
+  ButtonPressed = 0;
+  const std::string esc = "  Esc  ", enter = " Enter ", down = "   \x81   ", up = "   \x80   ";
+  DrawButton(176, 240, esc, 12, 0);
+  DrawButton(241, 240, enter, 12, 0);
+  DrawButton(306, 240, down, 12, 0);
+  DrawButton(371, 240, up, 12, 0);
+  DrawFrame(165, 233, 443, 285, 2, 1);
+
+  DrawMarkup(180, 265, "\x03" "6\x03" + Tis(" ยกเลิก    ตกลง"), false);
+  DrawMarkup(181, 266, "\x03" "8" + Tis(" ยกเลิก    ตกลง"), false);
+  DrawMarkup(334, 263, "\x03" "6\x03-       +", false);
+  DrawMarkup(335, 264, "\x03" "8-       +", false);
+  DrawMarkup(200, 145, "\x03" "6\x03" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
+  DrawMarkup(201, 146, "\x03" "8" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
+
+  DrawFrame(165, 170, 443, 220, 0, 0);
+  DrawMarkup(210, 184, "\x03" "6\x03" + Tis(" ความเร็ว :         WPM"), false);
+  DrawMarkup(211, 185, "\x03" "8" + Tis(" ความเร็ว :         WPM"), false);
+  DrawFrame(300, 185, 355, 205, 1, 1);
+  DrawSpeedValue();
+
+  for (;;) {
+    const uint8_t code = ReadOneOf(13, 27, 72, 80);
+    SetColour(0);
+    if (code == 72 || code == 80) {
+      const bool raise = code == 72;
+      PressButton(raise ? 371 : 306, 240, raise ? up : down);
+      if (raise && MinimumSpeed < MinimumSpeedHigh) {
+        ++MinimumSpeed;
+      } else if (!raise && MinimumSpeed > MinimumSpeedLow) {
+        --MinimumSpeed;
+      } else if (SoundOn != 0) {
+        Beep(1000, 100);
+      }
+      DrawSpeedValue();
+      continue;
+    }
+    if (code == 13) {
+      PressButton(241, 240, enter);
+    } else {
+      MinimumSpeed = restore;
+      PressButton(176, 240, esc);
+    }
+    break;
+  }
+  FillBox(145, 105, 465, 300, 1, 7);
+}
+
+void DeleteAllData() {
+  CloseMenu();
+  ReadStudentRecord(0);
+  if (StudentBuffer.Status == 1) {
+    SetMessageLines(Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล"));
+    ShowWarning(140, 170, MessageLines);
+    return;
+  }
+  SetMessageLines(Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?");
+  const std::string title = (MenuLanguage == 1 ? "   " : "") + MenuCaption(CurrentMenu, 3);
+  if (SoundOn != 0) Beep(1000, 200);
+  if (!ConfirmBox(210, 150, title, MessageLines)) return;
+  CurrentStudentName.clear();
+  FillBox(101, 451, 269, 470, 1, 8);
+  CreateStudentFiles();
+}
+
+void ChooseMenuColour() {
+  CloseMenu();
+  const uint8_t restore = MenuColour;
+  ClearMessageLines();
+  DrawWindow(90, 150, 550, 275, 1, 2, MenuCaption(CurrentMenu, 4), MessageLines);
+  for (int i = 0; i <= 14; ++i) DrawSwatch(i);
+  int c = MenuColour <= 14 ? MenuColour : 0;
+  MarkSwatch(c);
+  DrawFrame(217, 233, 423, 263, 2, 0);
+  DrawFrame(221, 237, 419, 259, 2, 1);
+  FillBox(222, 238, 418, 258, 1, c);
+
+  // The plain one-byte read: an extended key gives 0 first, then its code.
+  for (;;) {
+    uint8_t code;
+    do {
+      code = plat::ReadKey();
+    } while (code != 13 && code != 27 && code != 75 && code != 77);
+    if (code == 13) break;
+    if (code == 27) {
+      MenuColour = restore;
+      break;
+    }
+    DrawSwatch(c);
+    c = code == 75 ? (c == 0 ? 14 : c - 1) : (c == 14 ? 0 : c + 1);
+    MenuColour = static_cast<uint8_t>(c);
+    MarkSwatch(c);
+    FillBox(222, 238, 418, 258, 1, c);
+  }
+  FillBox(90, 150, 550, 275, 1, 7);
+}
+
+void ToggleMenuLanguage() {
+  CloseMenu();
+  MenuLanguage = MenuLanguage == 1 ? 2 : 1;
+  if (SoundOn != 0) Beep(500, 100);
+  DrawMenuBar();
+  UpdateSoundCaption();
+}

@@ -1,5 +1,169 @@
+// The Report menu: the current student's record in one window, and every
+// student's record one at a time.
 #include "reports/reports.h"
-void ReportOneStudent() {}
-void ReportAllStudents() {}
-std::string LessonText(int) { return ""; }
-std::string SpeedText(double) { return ""; }
+
+#include <cmath>
+#include <cstdio>
+
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+#include "students/student_files.h"
+#include "students/student_screens.h"
+
+namespace {
+
+std::string RightAligned(long value, int width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%*ld", width, value);
+  return text;
+}
+
+// Text copies: a white one up and left, then the normal one.
+void DrawEmbossed(int x, int y, const std::string& white, const std::string& normal) {
+  DrawMarkup(x - 1, y - 1, white, false);
+  DrawMarkup(x, y, normal, false);
+}
+
+uint8_t ReadOneOf(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  uint8_t code = 0;
+  do {
+    ReadKeyCode(code);
+  } while (code != a && code != b && code != c && code != d);
+  return code;
+}
+
+void PressButton(int x, int y, const std::string& caption, bool spring_back) {
+  ButtonPressed = 1;
+  DrawButton(x, y, caption, 12, 0);
+  plat::Delay(200);
+  if (spring_back) DrawButton(x, y, caption, 12, 0);
+}
+
+}  // namespace
+
+std::string LessonText(int lesson) {
+  if (lesson == 0) return Tis(" บทนำ");
+  return RightAligned(lesson, 5);
+}
+
+std::string SpeedText(double speed) {
+  // Rounded half away from zero, as the reports always showed it.
+  return RightAligned(std::lround(speed), 4);
+}
+
+void ReportOneStudent() {
+  CloseMenu();
+  if (!RequireCurrentStudent()) return;
+  ClearMessageLines();
+  DrawWindow(150, 140, 460, 370, 1, 2, MenuCaption(CurrentMenu, 1), MessageLines);
+  SetColour(0);
+  FindStudent(CurrentStudentName);
+  const std::string thai_lesson = LessonText(StudentBuffer.ThiLesso);
+  const std::string english_lesson = LessonText(StudentBuffer.EngLesso);
+  const std::string thai_speed = SpeedText(StudentBuffer.ThiSpeed);
+  const std::string english_speed = SpeedText(StudentBuffer.EngSpeed);
+  const std::string white = "\x03" "6\x03", black = "\x03" "0";
+
+  const std::string name_label = Tis("ชื่อนักศึกษา   : ");
+  DrawEmbossed(170, 180, white + name_label + CurrentStudentName + black, name_label + CurrentStudentName);
+  const std::string date_label = Tis("วันที่เริ่มเรียน : ");
+  DrawEmbossed(170, 200, white + date_label + StudentBuffer.Date + black, date_label + StudentBuffer.Date);
+  const std::string time_label = Tis("เวลา       : ");
+  const std::string hour = Tis(" น.");
+  DrawEmbossed(170, 220, white + time_label + StudentBuffer.Time + hour + black,
+               time_label + StudentBuffer.Time + hour);
+  const std::string heads = Tis("              ไทย     อังกฤษ");
+  DrawEmbossed(180, 250, "\x02" + white + heads + "\x01" + black, "\x02\x03" "4" + heads + "\x01" + black);
+  const std::string lesson_label = Tis("บทเรียนที่    : ");
+  DrawEmbossed(170, 275, white + lesson_label + thai_lesson + "     " + english_lesson + black,
+               lesson_label + thai_lesson + "     " + english_lesson);
+  const std::string speed_label = Tis("ความเร็ว    :  ");
+  const std::string per_minute = Tis(" คำ/นาที");
+  DrawEmbossed(170, 295, white + speed_label + thai_speed + "      " + english_speed + per_minute + black,
+               speed_label + thai_speed + "      " + english_speed + per_minute);
+
+  ButtonPressed = 0;
+  DrawEtchedHLine(170, 323, 270);
+  DrawPanel(270, 335, 340, 360, 1, 2, 5);
+  DrawMarkup(297, 336, "Ok", false);
+  uint8_t code;
+  ReadKeyCode(code);
+  ButtonPressed = 1;
+  DrawPanel(270, 335, 340, 360, 1, 2, 5);
+  DrawMarkup(297, 336, "Ok", false);
+  plat::Delay(100);
+  FillBox(150, 140, 460, 370, 1, 7);
+}
+
+void ReportAllStudents() {
+  CloseMenu();
+  ReadStudentRecord(0);
+  const int count = StudentBuffer.Status - 1;
+  if (count <= 0) {
+    SetMessageLines(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"));
+    ShowWarning(140, 170, MessageLines);
+    return;
+  }
+  int k = 1;
+  ClearMessageLines();
+  DrawWindow(100, 100, 510, 355, 1, 2, MenuCaption(CurrentMenu, 2), MessageLines);
+  const std::string total = Tis("  จำนวนรายชื่อนักศึกษาทั้งหมด  ");
+  const std::string people = Tis("  คน");
+  const std::string count_text = std::to_string(count);
+  DrawMarkup(114, 132, "\x03" "6\x03" + total + count_text + people, false);
+  DrawMarkup(115, 133, "\x03" "0" + total + "\x03" "3\x03" + count_text + "\x03" "0" + people, false);
+  SetColour(0);
+  ButtonPressed = 0;
+  const std::string esc = "  Esc  ", down = "   \x81   ", up = "   \x80   ";
+  DrawButton(276, 300, esc, 12, 0);
+  DrawButton(341, 300, down, 12, 0);
+  DrawButton(406, 300, up, 12, 0);
+  DrawFrame(255, 293, 490, 345, 2, 1);
+  const std::string labels = Tis("  ออก    ถัดไป   ก่อนหน้า");
+  DrawMarkup(280, 325, "\x03" "6\x03" + labels, false);
+  DrawMarkup(281, 326, "\x03" "8" + labels, false);
+  DrawGroupFrame(115, 160, 325, 200, 9, "Name");
+  DrawGroupFrame(340, 160, 490, 200, 9, "Date");
+  DrawGroupFrame(115, 215, 290, 280, 9, "Thai");
+  DrawGroupFrame(310, 215, 490, 280, 9, "English");
+  DrawGroupFrame(115, 300, 240, 340, 9, "Time");
+
+  const std::string lesson_label = Tis("บทที่     : ");
+  const std::string speed_label = Tis("ความเร็ว : ");
+  for (;;) {
+    ReadStudentRecord(static_cast<int16_t>(k));
+    FillBox(120, 168, 320, 195, 1, 7);
+    FillBox(345, 168, 485, 195, 1, 7);
+    FillBox(120, 223, 275, 275, 1, 7);
+    FillBox(315, 223, 485, 275, 1, 7);
+    FillBox(120, 308, 235, 335, 1, 7);
+    const StudentRecord& r = StudentBuffer;
+    DrawMarkup(125, 170, std::to_string(k) + ".  \x03" "5" + r.Name + "\x03" "0", false);
+    // The colour set before the date stays for the lessons, speeds and time.
+    DrawMarkup(360, 170, "\x03" "5" + r.Date, false);
+    DrawMarkup(125, 230, lesson_label + LessonText(r.ThiLesso), false);
+    DrawMarkup(125, 252, speed_label + SpeedText(r.ThiSpeed) + " WPM", false);
+    DrawMarkup(320, 230, lesson_label + LessonText(r.EngLesso), false);
+    DrawMarkup(320, 252, speed_label + SpeedText(r.EngSpeed) + " WPM", false);
+    DrawMarkup(135, 310, r.Time + Tis(" น."), false);
+    SetColour(0);
+
+    const uint8_t code = ReadOneOf(13, 27, 72, 80);
+    if (code == 72) {
+      PressButton(406, 300, up, true);
+      k = k == 1 ? count : k - 1;
+    } else if (code == 80) {
+      PressButton(341, 300, down, true);
+      k = k == count ? 1 : k + 1;
+    } else {
+      if (code == 27) PressButton(276, 300, esc, false);
+      break;
+    }
+  }
+  FillBox(100, 100, 510, 355, 1, 7);
+}
