@@ -1,0 +1,680 @@
+// kltt-coursegen: turns the UTF-8 course and tip sources into the TIS-620,
+// CR LF files the tutor reads, and checks that every page, exercise and tip
+// fits the screen and can be typed.
+//
+//   kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]
+//   kltt-coursegen tips TIPS OUT_DIR [--tips N]
+//
+// Source lines: UTF-8 (ASCII and Thai), \xNN for byte NN, \\ for a
+// backslash; a line starting with ";;" is a comment and is dropped. Errors
+// are reported as "file:line: error: ..."; any error gives exit code 1 and
+// removes the output files, so the build cannot run on a broken course.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen/thai_keymap.h"
+#include "screen/tis620.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Room on the screen.
+constexpr int kPageRows = 12;       // text rows 6..17 of the lesson area
+constexpr int kPageWidth = 65;      // base characters from column 10
+constexpr int kTypingWidth = 63;    // base characters inside the typing area
+constexpr int kTipRows = 7;         // lines of the tip page
+constexpr int kTipWidth = 40;       // base characters across the tip page
+constexpr size_t kLineBytes = 128;  // the readers keep the first 128 bytes
+
+struct Line {
+  std::string bytes;  // TIS-620
+  int source_line;    // 1-based line in the source file
+};
+
+struct Source {
+  std::string path;
+  std::vector<Line> lines;  // comments dropped
+};
+
+struct Report {
+  std::vector<std::string> errors;
+  std::vector<std::string> warnings;  // shown, but the course is still made
+  void Warn(const std::string& path, int line, const std::string& message) {
+    warnings.push_back(path + ":" + std::to_string(line) + ": warning: " + message);
+  }
+  void Fail(const std::string& path, int line, const std::string& message) {
+    const std::string where = line > 0 ? path + ":" + std::to_string(line) : path;
+    errors.push_back(where + ": error: " + message);
+  }
+};
+
+std::string Hex(uint8_t b) {
+  char s[8];
+  std::snprintf(s, sizeof s, "0x%02X", b);
+  return s;
+}
+
+// A byte as the author wrote it, for messages.
+std::string Shown(uint8_t b) {
+  if (b < 0x20 || b == 0x7F) return Hex(b);
+  if (b == 0xDB) return "\\xDB";
+  return "'" + Utf8FromTis(std::string(1, static_cast<char>(b))) + "' (" + Hex(b) + ")";
+}
+
+// --- Character classes -----------------------------------------------------
+
+// Marks the renderer stacks over the previous cell (page and tip text).
+bool IsPageMark(uint8_t c) {
+  return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE);
+}
+// Marks the typing line does not count when it centres a Thai line.
+bool IsTypingMark(uint8_t c) {
+  return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED);
+}
+
+bool IsThaiTypable(uint8_t c) {
+  if (c == ' ') return true;
+  for (int k = 0x21; k <= 0xFF; ++k) {
+    if (ThaiKeyMap[k] == c && c != 0) return true;
+  }
+  return false;
+}
+bool IsEnglishTypable(uint8_t c) { return c >= 0x20 && c <= 0x7E; }
+
+// --- Reading sources -------------------------------------------------------
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One source line (UTF-8 with escapes) as TIS-620; false with a reason.
+bool ConvertLine(const std::string& utf8, std::string& out, std::string& why) {
+  out.clear();
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if (b == '\\') {
+      if (i + 1 < utf8.size() && utf8[i + 1] == '\\') {
+        out.push_back('\\');
+        i += 2;
+        continue;
+      }
+      const int hi = i + 3 < utf8.size() && utf8[i + 1] == 'x' ? HexDigit(utf8[i + 2]) : -1;
+      const int lo = hi >= 0 ? HexDigit(utf8[i + 3]) : -1;
+      if (lo < 0) {
+        why = "a backslash must start \\xNN (two hex digits) or \\\\";
+        return false;
+      }
+      out.push_back(static_cast<char>(hi * 16 + lo));
+      i += 4;
+      continue;
+    }
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    // Thai letters are three bytes, U+0E01..U+0E5F.
+    uint32_t cp = 0;
+    size_t len = 0;
+    if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1Fu;
+      len = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0Fu;
+      len = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07u;
+      len = 4;
+    }
+    bool valid = len != 0 && i + len <= utf8.size();
+    for (size_t k = 1; valid && k < len; ++k) {
+      const auto t = static_cast<uint8_t>(utf8[i + k]);
+      valid = (t & 0xC0) == 0x80;
+      cp = (cp << 6) | (t & 0x3Fu);
+    }
+    if (!valid) {
+      why = "the line is not valid UTF-8";
+      return false;
+    }
+    if (cp < 0x0E01 || cp > 0x0E5F) {
+      char s[16];
+      std::snprintf(s, sizeof s, "U+%04X", static_cast<unsigned>(cp));
+      why = std::string("character ") + s + " has no TIS-620 byte (write other bytes as \\xNN)";
+      return false;
+    }
+    out += Tis(utf8.substr(i, len));
+    i += len;
+  }
+  return true;
+}
+
+// Reads a source file; false (reported) when it cannot be read.
+bool ReadSource(const std::string& path, Source& src, Report& report) {
+  src.path = path;
+  src.lines.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report.Fail(path, 0, "cannot read the file");
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::istringstream lines(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(lines, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (raw.rfind(";;", 0) == 0) continue;
+    Line line{"", number};
+    std::string why;
+    if (!ConvertLine(raw, line.bytes, why)) report.Fail(path, number, why);
+    src.lines.push_back(line);
+  }
+  return true;
+}
+
+// --- Line checks -----------------------------------------------------------
+
+void CheckLength(const Source& src, const Line& line, Report& report) {
+  if (line.bytes.size() > kLineBytes) {
+    report.Fail(src.path, line.source_line,
+                "line is " + std::to_string(line.bytes.size()) + " bytes; the tutor reads only " +
+                    std::to_string(kLineBytes));
+  }
+}
+
+// A page or tip line as the renderer draws it: its width in 8-pixel cells,
+// and whether its control bytes are sound and leave the usual font and width.
+void CheckMarkup(const Source& src, const Line& line, int max_width, Report& report) {
+  const std::string& s = line.bytes;
+  bool bold = false;
+  bool wide = false;
+  int width = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    if (c == 0x01 || c == 0x02) {
+      bold = c == 0x02;
+    } else if (c == 0x05) {
+      wide = !wide;
+    } else if (c == 0x03) {
+      const uint8_t d = i + 1 < s.size() ? static_cast<uint8_t>(s[i + 1]) : 0;
+      if (d < '0' || d > '9') {
+        report.Fail(src.path, line.source_line,
+                    "colour code \\x03 must be followed by a digit 0..9");
+        return;
+      }
+      ++i;
+      if (i + 1 < s.size() && s[i + 1] == 0x03) {
+        if (d > '6') {
+          report.Fail(
+              src.path, line.source_line,
+              std::string("colour code \\x03") + static_cast<char>(d) +
+                  "\\x03 gives no colour (the light colours are \\x030\\x03 to \\x036\\x03)");
+          return;
+        }
+        ++i;
+      }
+    } else if (c < 0x20) {
+      report.Fail(src.path, line.source_line,
+                  "control byte " + Hex(c) + " means nothing in text (use 0x01, 0x02, 0x03, 0x05)");
+      return;
+    } else if (!IsPageMark(c)) {
+      width += wide ? 2 : 1;
+    }
+  }
+  if (bold) {
+    report.Fail(src.path, line.source_line,
+                "line switches to bold (\\x02) and does not switch back (\\x01)");
+  }
+  if (wide) {
+    report.Fail(src.path, line.source_line, "line leaves double width (\\x05) on at its end");
+  }
+  if (width > max_width) {
+    report.Fail(src.path, line.source_line,
+                "line is " + std::to_string(width) + " characters wide; at most " +
+                    std::to_string(max_width) + " fit");
+  }
+}
+
+// A text line meant as a marker but not written exactly as one.
+void CheckNearMarker(const Source& src, const Line& line, const std::vector<std::string>& markers,
+                     Report& report) {
+  std::string t;
+  for (char ch : line.bytes) {
+    if (ch != ' ' && ch != '\t')
+      t.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+  }
+  for (const std::string& m : markers) {
+    std::string lower;
+    for (char ch : m)
+      lower.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+    if (t == lower && line.bytes != m) {
+      report.Fail(src.path, line.source_line,
+                  "looks like the marker " + m + " but is not exactly it");
+    }
+  }
+}
+
+// --- Lessons and their keys --------------------------------------------------
+
+// The grouping of pages into lessons, as the tutor's lesson tables have it:
+// the last page of each lesson.
+constexpr int kThaiLastPage[] = {13, 23, 30, 37, 42, 48, 53, 59, 63, 66, 70, 75, 79, 86, 90};
+constexpr int kEnglishLastPage[] = {12, 19, 23, 27, 31, 34, 39, 43, 48, 59, 63, 68, 73};
+
+struct Course {
+  bool thai = false;
+  std::string intro_name, exc_name;  // the files the tutor reads
+  int pages = 0;                     // "[Page]" lines the intro must hold
+  std::vector<int> last_page;
+};
+
+Course MakeCourse(bool thai) {
+  Course c;
+  c.thai = thai;
+  c.intro_name = thai ? "Intro.thi" : "Intro.ENG";
+  c.exc_name = thai ? "Exc.thi" : "Exc.ENG";
+  if (thai) {
+    c.pages = 91;
+    c.last_page.assign(std::begin(kThaiLastPage), std::end(kThaiLastPage));
+  } else {
+    c.pages = 74;
+    c.last_page.assign(std::begin(kEnglishLastPage), std::end(kEnglishLastPage));
+  }
+  return c;
+}
+
+// -1 for a page outside the table.
+int LessonOfPage(const Course& course, int page) {
+  if (page < 1) return -1;
+  for (size_t l = 0; l < course.last_page.size(); ++l) {
+    if (page <= course.last_page[l]) return static_cast<int>(l);
+  }
+  return -1;
+}
+
+bool Typable(const Course& course, uint8_t c) {
+  return course.thai ? IsThaiTypable(c) : IsEnglishTypable(c);
+}
+
+// Lines "N: c c c": the characters lesson N introduces. Returns for each
+// lesson the characters allowed so far (space always).
+std::vector<std::set<uint8_t>> ReadKeys(const Course& course, const Source& src, Report& report) {
+  const size_t lessons = course.last_page.size();
+  std::vector<std::set<uint8_t>> added(lessons);
+  std::vector<bool> seen(lessons, false);
+  for (const Line& line : src.lines) {
+    const std::string& s = line.bytes;
+    if (s.find_first_not_of(' ') == std::string::npos) continue;
+    const size_t colon = s.find(':');
+    int lesson = -1;
+    if (colon != std::string::npos && colon > 0 && colon <= 3 &&
+        s.find_first_not_of("0123456789") == colon) {
+      lesson = std::atoi(s.substr(0, colon).c_str());
+    }
+    if (lesson < 0) {
+      report.Fail(src.path, line.source_line,
+                  "expected \"N: c c c ...\" (lesson number, colon, characters)");
+      continue;
+    }
+    if (static_cast<size_t>(lesson) >= lessons) {
+      report.Fail(src.path, line.source_line,
+                  "lesson " + std::to_string(lesson) + " does not exist (lessons 0.." +
+                      std::to_string(lessons - 1) + ")");
+      continue;
+    }
+    if (seen[lesson]) {
+      report.Fail(src.path, line.source_line,
+                  "lesson " + std::to_string(lesson) + " is listed twice");
+      continue;
+    }
+    seen[lesson] = true;
+    std::string rest = s.substr(colon + 1);
+    if (rest.empty()) continue;
+    if (rest[0] != ' ') {
+      report.Fail(src.path, line.source_line, "put one space after the colon");
+      continue;
+    }
+    rest.erase(0, 1);
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t end = rest.find(' ', start);
+      if (end == std::string::npos) end = rest.size();
+      const std::string token = rest.substr(start, end - start);
+      if (token.size() != 1) {
+        report.Fail(src.path, line.source_line,
+                    token.empty() ? std::string("characters are separated by single spaces")
+                                  : "\"" + Utf8FromTis(token) + "\" is not one character");
+      } else if (!Typable(course, static_cast<uint8_t>(token[0]))) {
+        report.Fail(src.path, line.source_line,
+                    Shown(static_cast<uint8_t>(token[0])) + " cannot be typed on the keyboard");
+      } else {
+        added[lesson].insert(static_cast<uint8_t>(token[0]));
+      }
+      start = end + 1;
+    }
+  }
+  std::vector<std::set<uint8_t>> allowed(lessons);
+  std::set<uint8_t> sofar{' '};
+  for (size_t l = 0; l < lessons; ++l) {
+    sofar.insert(added[l].begin(), added[l].end());
+    allowed[l] = sofar;
+  }
+  return allowed;
+}
+
+// --- The introduction file ---------------------------------------------------
+
+struct IntroFacts {
+  int exercises = 0;               // "[EXC]" lines
+  std::vector<int> exercise_page;  // page of each exercise, 1-based index - 1
+};
+
+IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
+  IntroFacts facts;
+  int page = 0;        // page the current line belongs to (0: before page 1)
+  int rows = 0;        // lines of the current page
+  int page_start = 0;  // source line of the page's "[Page]"
+  int exc_on_page = 0;
+  int text_line = 0;  // source line of the page's first text line
+  int text_before_chart = 0;
+  auto close_page = [&](int next_line) {
+    // The exercise clears the page at once and the page moves on when it
+    // ends; the home-row chart clears what stands above it.
+    if (page >= 1 && exc_on_page > 0 && text_line > 0) {
+      report.Warn(
+          src.path, text_line,
+          "page " + std::to_string(page) +
+              " runs an exercise; its text is never seen (give the text a page of its own)");
+    } else if (page >= 1 && text_before_chart > 0) {
+      report.Warn(src.path, text_before_chart,
+                  "text above [PanYow] on page " + std::to_string(page) +
+                      " is cleared by the finger chart at once");
+    }
+    if (page >= 1 && rows > kPageRows) {
+      report.Fail(src.path, page_start,
+                  "page " + std::to_string(page) + " has " + std::to_string(rows) +
+                      " lines; at most " + std::to_string(kPageRows) + " fit (up to line " +
+                      std::to_string(next_line) + ")");
+    }
+  };
+  for (const Line& line : src.lines) {
+    CheckLength(src, line, report);
+    if (line.bytes == "[Page]") {
+      close_page(line.source_line - 1);
+      ++page;
+      rows = 0;
+      exc_on_page = 0;
+      text_line = 0;
+      text_before_chart = 0;
+      page_start = line.source_line;
+      continue;
+    }
+    if (page == 0) {
+      // Never shown; but an "[EXC]" here would shift every exercise number.
+      if (line.bytes == "[EXC]")
+        report.Fail(src.path, line.source_line, "[EXC] before the first [Page]");
+      continue;
+    }
+    ++rows;
+    if (line.bytes == "[EXC]") {
+      ++facts.exercises;
+      facts.exercise_page.push_back(page);
+      if (++exc_on_page == 2) {
+        report.Fail(src.path, line.source_line,
+                    "page " + std::to_string(page) +
+                        " holds a second [EXC]; it would run the same exercise again");
+      }
+      continue;
+    }
+    if (line.bytes == "[PanYow]") {
+      if (text_line > 0 && text_before_chart == 0) text_before_chart = text_line;
+      continue;
+    }
+    if (text_line == 0 && line.bytes.find_first_not_of(' ') != std::string::npos)
+      text_line = line.source_line;
+    CheckNearMarker(src, line, {"[Page]", "[EXC]", "[PanYow]"}, report);
+    CheckMarkup(src, line, kPageWidth, report);
+  }
+  close_page(src.lines.empty() ? 0 : src.lines.back().source_line);
+  if (page < course.pages) {
+    report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
+                "the file has " + std::to_string(page) +
+                    " [Page] lines; the course needs at least " + std::to_string(course.pages) +
+                    " (pages 1.." + std::to_string(course.pages - 1) + " and the closing one)");
+  }
+  return facts;
+}
+
+// --- The exercise file -------------------------------------------------------
+
+void CheckTypingLine(const Course& course, const Source& src, const Line& line, int exercise,
+                     const std::set<uint8_t>* allowed, int lesson, Report& report) {
+  const std::string& s = line.bytes;
+  if (s.empty()) {
+    report.Fail(src.path, line.source_line, "empty typing line");
+    return;
+  }
+  int base = 0;
+  std::set<uint8_t> reported;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    if (c < 0x20 || c == 0x7F) {
+      report.Fail(src.path, line.source_line, "control byte " + Hex(c) + " in a typing line");
+      return;
+    }
+    if (course.thai && IsTypingMark(c)) {
+      if (i == 0 || static_cast<uint8_t>(s[i - 1]) < 0x80) {
+        report.Fail(src.path, line.source_line,
+                    "mark " + Shown(c) + " has no Thai character before it");
+      }
+    } else {
+      ++base;
+    }
+    if (!reported.insert(c).second) continue;
+    if (!Typable(course, c)) {
+      report.Fail(
+          src.path, line.source_line,
+          Shown(c) + " cannot be typed on the " + (course.thai ? "Thai" : "US") + " keyboard");
+    } else if (allowed && !allowed->count(c)) {
+      report.Fail(src.path, line.source_line,
+                  "exercise " + std::to_string(exercise) + " belongs to lesson " +
+                      std::to_string(lesson) + ", which has not yet introduced " + Shown(c));
+    }
+  }
+  if (base > kTypingWidth) {
+    report.Fail(src.path, line.source_line,
+                "typing line is " + std::to_string(base) + " characters; at most " +
+                    std::to_string(kTypingWidth) + " fit the typing area");
+  }
+}
+
+void CheckExercises(const Course& course, const Source& src, const IntroFacts& intro,
+                    const std::vector<std::set<uint8_t>>& allowed, const std::string& intro_path,
+                    Report& report) {
+  int exercise = 0;  // 0: before the first marker
+  int lines_in_exercise = 0;
+  int marker_line = 0;
+  for (const Line& line : src.lines) {
+    CheckLength(src, line, report);
+    if (line.bytes == "[EXC]") {
+      if (exercise >= 1 && lines_in_exercise == 0) {
+        report.Fail(src.path, line.source_line,
+                    "exercise " + std::to_string(exercise) + " has no lines");
+      }
+      ++exercise;
+      lines_in_exercise = 0;
+      marker_line = line.source_line;
+      continue;
+    }
+    if (exercise == 0) continue;  // never typed
+    ++lines_in_exercise;
+    const int page = exercise <= intro.exercises ? intro.exercise_page[exercise - 1] : 0;
+    const int lesson = LessonOfPage(course, page);
+    CheckNearMarker(src, line, {"[EXC]"}, report);
+    CheckTypingLine(course, src, line, exercise, lesson >= 0 ? &allowed[lesson] : nullptr, lesson,
+                    report);
+  }
+  if (exercise >= 1 && lines_in_exercise > 0) {
+    report.Fail(src.path, marker_line,
+                "exercise " + std::to_string(exercise) + " is not closed by a following [EXC]");
+  }
+  const int closed = exercise >= 1 ? exercise - 1 : 0;
+  if (closed < intro.exercises) {
+    report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
+                "the file holds " + std::to_string(closed) + " exercises; " + intro_path +
+                    " runs " + std::to_string(intro.exercises));
+  }
+}
+
+// --- The tips ----------------------------------------------------------------
+
+void CheckTips(const Source& src, int markers_wanted, Report& report) {
+  int markers = 0;
+  int rows = 0;
+  int marker_line = 0;
+  auto close_tip = [&]() {
+    if (markers == 0) return;
+    if (rows == 0)
+      report.Fail(src.path, marker_line, "tip " + std::to_string(markers) + " is empty");
+    if (rows > kTipRows) {
+      report.Fail(src.path, marker_line,
+                  "tip " + std::to_string(markers) + " has " + std::to_string(rows) +
+                      " lines; at most " + std::to_string(kTipRows) + " fit");
+    }
+  };
+  for (const Line& line : src.lines) {
+    CheckLength(src, line, report);
+    if (line.bytes == "[TIP]") {
+      close_tip();
+      ++markers;
+      rows = 0;
+      marker_line = line.source_line;
+      continue;
+    }
+    if (markers == 0) continue;  // never shown
+    if (markers >= markers_wanted) {
+      report.Fail(src.path, line.source_line, "text after the last [TIP] is never shown");
+      continue;
+    }
+    ++rows;
+    CheckNearMarker(src, line, {"[TIP]"}, report);
+    CheckMarkup(src, line, kTipWidth, report);
+  }
+  if (markers != markers_wanted) {
+    report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
+                "the file has " + std::to_string(markers) + " [TIP] lines; it needs exactly " +
+                    std::to_string(markers_wanted) + " (" + std::to_string(markers_wanted - 1) +
+                    " tips, the last one closed)");
+  }
+}
+
+// --- Output ------------------------------------------------------------------
+
+// Written beside the target and renamed over it, so a reader never sees half a file.
+bool WriteTis(const Source& src, const fs::path& out, Report& report) {
+  std::string bytes;
+  for (const Line& line : src.lines) bytes += line.bytes + "\r\n";
+  const fs::path tmp = out.string() + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+      report.Fail(tmp.string(), 0, "cannot write the file");
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, out, ec);
+  if (ec) {
+    report.Fail(out.string(), 0, "cannot write the file: " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+void RemoveOutputs(const std::vector<fs::path>& outs) {
+  std::error_code ec;
+  for (const fs::path& p : outs) fs::remove(p, ec);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]\n"
+               "       kltt-coursegen tips TIPS OUT_DIR [--tips N]\n");
+  return 2;
+}
+
+int Finish(const Report& report, const std::vector<fs::path>& outs) {
+  for (const std::string& w : report.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  for (const std::string& e : report.errors) std::fprintf(stderr, "%s\n", e.c_str());
+  if (!report.errors.empty()) {
+    RemoveOutputs(outs);
+    std::fprintf(stderr, "kltt-coursegen: %zu error(s); nothing written\n", report.errors.size());
+    return 1;
+  }
+  return 0;
+}
+
+int RunCourse(const std::vector<std::string>& args) {
+  // args: thai|english INTRO EXC KEYS OUT_DIR [--pages N]
+  if (args.size() != 5 && !(args.size() == 7 && args[5] == "--pages")) return Usage();
+  if (args[0] != "thai" && args[0] != "english") return Usage();
+  Course course = MakeCourse(args[0] == "thai");
+  if (args.size() == 7) course.pages = std::atoi(args[6].c_str());
+  const fs::path out_dir = args[4];
+  const std::vector<fs::path> outs{out_dir / course.intro_name, out_dir / course.exc_name};
+
+  Report report;
+  Source intro, exc, keys;
+  const bool read = ReadSource(args[1], intro, report) & ReadSource(args[2], exc, report) &
+                    ReadSource(args[3], keys, report);
+  if (read) {
+    const std::vector<std::set<uint8_t>> allowed = ReadKeys(course, keys, report);
+    const IntroFacts facts = CheckIntro(course, intro, report);
+    CheckExercises(course, exc, facts, allowed, intro.path, report);
+  }
+  if (report.errors.empty()) {
+    WriteTis(intro, outs[0], report);
+    WriteTis(exc, outs[1], report);
+  }
+  return Finish(report, outs);
+}
+
+int RunTips(const std::vector<std::string>& args) {
+  // args: TIPS OUT_DIR [--tips N]
+  if (args.size() != 2 && !(args.size() == 4 && args[2] == "--tips")) return Usage();
+  const int markers = args.size() == 4 ? std::atoi(args[3].c_str()) : 26;
+  const std::vector<fs::path> outs{fs::path(args[1]) / "TIP.DAT"};
+  Report report;
+  Source tips;
+  if (ReadSource(args[0], tips, report)) CheckTips(tips, markers, report);
+  if (report.errors.empty()) WriteTis(tips, outs[0], report);
+  return Finish(report, outs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string what = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (what == "course") return RunCourse(args);
+  if (what == "tips") return RunTips(args);
+  return Usage();
+}
