@@ -1,10 +1,250 @@
+// The typing exercise: each line of an exercise shown in yellow, typed under
+// it keystroke by keystroke (white when right, light red when wrong), the
+// struck key flashed on the keyboard, the line timed and scored, and repeated
+// until it is typed without an error at the minimum speed.
 #include "lessons/exercise.h"
-bool RunExercise(Course, int16_t) { return true; }
-void DrawExerciseScreen(Course) {}
-bool TypeLine(int, int, const std::string&, char, int16_t&, int16_t&, bool) { return true; }
-int16_t StartColumn(Course, const std::string&) { return 1; }
-double ComputeSpeed(int16_t, int16_t, int16_t, bool) { return 0; }
-void ShowResult(int16_t, int16_t, int16_t, double) {}
-void ClearLessonArea() {}
-bool InTypingBaseSet(uint8_t) { return false; }
-bool InTypingMarkSet(uint8_t) { return false; }
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "lessons/keyboards.h"
+#include "platform/platform.h"
+#include "screen/big_text.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/thai_keymap.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+
+bool InAcceptedKeys(uint8_t c) { return c == 8 || c == 13 || c == 27 || c >= 0x20; }
+bool InTypedKeys(uint8_t c) { return c == 8 || c == 13 || c >= 0x20; }
+
+bool InTypingBaseSet(uint8_t c) {
+  return (c >= 0x20 && c <= 0xD0) || c == 0xD2 || c == 0xD3 || (c >= 0xE0 && c <= 0xE6) || c >= 0xF0;
+}
+
+bool InTypingMarkSet(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED); }
+
+void ClearLessonArea() { FillBox(20, 95, 615, 432, 1, 7); }
+
+namespace {
+
+constexpr int KeyboardX = 55;
+constexpr int KeyboardY = 195;
+constexpr int TypingRow = 8;
+constexpr int FlashDelay_ms = 50;
+
+void ClearTypingArea() { FillBox(33, 103, 602, 220, 1, 2); }
+
+void DrawCursor(int col, int row) {
+  const int y = (row - 1) * 22 + 15;
+  FillBox((col - 1) * 9 + 1, y, col * 9, y, 1, 15);
+}
+
+void EraseCursor(int col, int row) {
+  const int y = (row - 1) * 22;
+  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 1, 2);
+}
+
+// Waits for a key the typing line accepts; other keys (cursor and function
+// keys, control characters) are taken and dropped. Once the window is
+// closed the wait ends as Esc.
+void WaitTypingKey(int col, int row) {
+  for (;;) {
+    DrawCursor(col, row);
+    if (plat::QuitRequested()) {
+      LastKey = 27;
+      return;
+    }
+    WaitKeyWithScan();
+    if (InAcceptedKeys(LastKey)) return;
+  }
+}
+
+// Seconds from start to end, hundredths ignored. A line typed across
+// midnight gets the day back, and a line typed within one clock second
+// counts as one second so that its speed stays finite.
+int16_t ElapsedSeconds(const plat::TimeOfDay& start, const plat::TimeOfDay& end) {
+  int32_t seconds = (end.hour - start.hour) * 3600 + (end.minute - start.minute) * 60 + (end.second - start.second);
+  if (seconds < 0) seconds += 86400;
+  if (seconds == 0) seconds = 1;
+  return static_cast<int16_t>(seconds);
+}
+
+std::string FormatReal(double value, int width, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  return text;
+}
+
+}  // namespace
+
+int16_t StartColumn(Course course, const std::string& line) {
+  const auto len = static_cast<int16_t>(line.size());
+  if (course == Course::English) return static_cast<int16_t>(36 - len / 2);
+  int16_t marks = 0;
+  for (char c : line) {
+    if (InTypingMarkSet(static_cast<uint8_t>(c))) ++marks;
+  }
+  return static_cast<int16_t>(36 - (len - marks) / 2);
+}
+
+double ComputeSpeed(int16_t characters, int16_t errors, int16_t seconds, bool thai) {
+  const int16_t per_word = thai ? 4 : 5;
+  const auto net = static_cast<int16_t>(characters / per_word - 10 * errors);
+  // No clock second at all would be a division by zero minutes.
+  const double minutes = (seconds == 0 ? 1 : seconds) / 60.0;
+  return std::trunc(net / minutes);
+}
+
+void DrawExerciseScreen(Course course) {
+  DrawFrame(25, 95, 610, 228, 2, 0);
+  DrawFrame(32, 102, 603, 221, 1, 1);
+  ClearTypingArea();
+  FillBox(67, 237, 563, 424, 1, 0);
+  FillBox(127, 389, 147, 430, 1, 7);
+  FillBox(483, 389, 503, 430, 1, 7);
+  for (int scan = 2; scan <= 58; ++scan) {
+    if (course == Course::Thai) {
+      DrawThaiKey(scan, KeyboardX, KeyboardY, 0);
+    } else {
+      DrawEnglishKey(scan, KeyboardX, KeyboardY, 0);
+    }
+  }
+}
+
+bool TypeLine(int column, int row, const std::string& line, char language_letter, int16_t& seconds,
+              int16_t& errors, bool sound) {
+  seconds = 0;
+  errors = 0;
+  ThaiKeyboardMode = (language_letter == 'T' || language_letter == 't') ? 1 : 0;
+  const auto len = static_cast<int16_t>(line.size());
+  if (len == 0) return false;  // nothing to type
+
+  DrawMarkupGrid(column, row - 1, "\x03" "5\x03" + line, true);
+  SetColour(15);
+  auto col = static_cast<int16_t>(column);
+  std::string typed;
+  int16_t position = 0;
+  plat::TimeOfDay start = plat::GetTime();
+  DrawCursor(col, row);
+
+  for (;;) {
+    LastKey = 0;
+    bool wrong = false;
+    WaitTypingKey(col, row);
+    if (position == 0) start = plat::GetTime();  // the clock starts at the first key
+    EraseCursor(col, row);
+    if (ThaiKeyboardMode == 1 && LastKey >= 0x21) LastKey = ThaiKeyMap[LastKey];
+    SetColour(15);
+    if (InTypedKeys(LastKey) && position < len) {
+      if (ThaiKeyboardMode == 1) {
+        DrawThaiKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
+      } else {
+        DrawEnglishKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
+      }
+      // Enter and Backspace are ordinary wrong keystrokes: a blank cell.
+      if (LastKey == 13 || LastKey == 8) LastKey = 255;
+      const auto expected = static_cast<uint8_t>(line[position]);
+      if (LastKey == expected) {
+        SetColour(15);
+      } else {
+        if (sound) Beep(1000, 20);
+        ++errors;
+        wrong = true;
+        SetColour(12);
+      }
+      typed.push_back(static_cast<char>(LastKey));
+      const std::string one(1, static_cast<char>(LastKey));
+      if (InTypingBaseSet(LastKey)) {
+        if (InTypingBaseSet(expected)) {
+          DrawMarkupGrid(col, row, one, true);
+          ++col;
+        } else if (wrong && InTypingMarkSet(expected)) {
+          DrawMarkupGrid(col, row, one, true);
+        }
+      } else if (InTypingMarkSet(LastKey)) {
+        // A mark lands one cell left of the column it is drawn at.
+        if (wrong) ++col;
+        DrawMarkupGrid(col, row, one, true);
+      }
+      position = static_cast<int16_t>(typed.size());
+    }
+    if (LastKey == 27 || position == len) break;
+  }
+
+  seconds = ElapsedSeconds(start, plat::GetTime());
+  SetColour(15);
+  return position != len;
+}
+
+std::array<std::string, 4> ResultTexts(int16_t characters, int16_t errors, int16_t seconds, double speed) {
+  // The product in 16 bits, the division in reals; no characters, no share.
+  const auto correct = static_cast<int16_t>((characters - errors) * 100);
+  const double percent = characters != 0 ? correct / static_cast<double>(characters) : 0.0;
+  return {
+      Tis("ตัวอักษร ") + std::to_string(characters) + Tis(" ตัว  ผิด ") + std::to_string(errors) + Tis(" ตัว"),
+      Tis("พิมพ์ถูก     : ") + FormatReal(percent, 3, 2) + " %",
+      Tis("เวลาที่พิมพ์  : ") + std::to_string(seconds) + Tis(" วินาที"),
+      Tis("ความเร็ว   : ") + FormatReal(speed, 3, 0) + " WPM",
+  };
+}
+
+void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double speed) {
+  ClearMessageLines();
+  DrawWindow(212, 105, 428, 218, 12, 2, "\x02   " + Tis("รายงานผล") + "\x01", MessageLines);
+  FillBox(219, 137, 420, 212, 1, 0);
+  FillBox(220, 138, 419, 211, 1, 15);
+  const auto texts = ResultTexts(characters, errors, seconds, speed);
+  for (int i = 0; i < 4; ++i) {
+    SetColour(0);
+    DrawMarkup(230, 135 + 20 * i, texts[i], false);
+  }
+  ReadKeyCode(LastKey);
+}
+
+bool RunExercise(Course course, int16_t n) {
+  const bool thai = course == Course::Thai;
+  DrawExerciseScreen(course);
+  const std::string heading = Tis("แบบฝึกหัดที่ ") + std::to_string(n);
+  DrawBigText(229, 149, "\x11\x03" "6\x03" + heading);
+  DrawBigText(230, 150, "\x11\x03" "9" + heading);
+  uint8_t key = 0;
+  ReadKeyCode(key);
+  ClearTypingArea();
+
+  // An exercise missing from the file, or one without its closing marker,
+  // ends where the file ends.
+  plat::TextFile file;
+  FindExercise(file, course, n);
+  for (;;) {
+    std::string line;
+    const bool at_end = !ReadLessonLine(file, line) || IsExerciseMarker(line);
+    if (!at_end && line.empty()) continue;  // nothing to type: skipped
+    if (!at_end) {
+      const auto len = static_cast<int16_t>(line.size());
+      int16_t seconds = 0;
+      int16_t errors = 0;
+      double speed = 0;
+      bool aborted = false;
+      do {
+        ClearTypingArea();
+        const int16_t col = StartColumn(course, line);
+        aborted = TypeLine(col, TypingRow, line, thai ? 'T' : 'E', seconds, errors, SoundOn != 0);
+        if (!aborted) {
+          ReadKeyCode(key);  // the marked line stays until a key
+          speed = ComputeSpeed(len, errors, seconds, thai);
+          if (speed > LessonBestSpeed) LessonBestSpeed = speed;
+          ShowResult(len, errors, seconds, speed);
+        }
+      } while (!aborted && (errors != 0 || static_cast<double>(MinimumSpeed) > speed));
+    }
+    ClearTypingArea();
+    if (at_end || LastKey == 27) break;
+  }
+  plat::CloseTextFile(file);
+  ClearLessonArea();
+  return LastKey == 27;
+}

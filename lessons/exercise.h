@@ -2,6 +2,7 @@
 // keystroke marked and flashed, timed, scored and repeated until it passes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,14 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
 int16_t StartColumn(Course course, const std::string& line);
 double ComputeSpeed(int16_t characters, int16_t errors, int16_t seconds, bool thai);
 void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double speed);
+// The four lines of the result window: counts, percent right, time, speed.
+std::array<std::string, 4> ResultTexts(int16_t characters, int16_t errors, int16_t seconds, double speed);
 void ClearLessonArea();
 
+// Keys a typing line takes (the others are dropped) and keys that count as
+// a keystroke (Esc does not).
+bool InAcceptedKeys(uint8_t c);
+bool InTypedKeys(uint8_t c);
+// Base characters take a cell of their own; marks stack on the cell before.
 bool InTypingBaseSet(uint8_t c);
 bool InTypingMarkSet(uint8_t c);

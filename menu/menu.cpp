@@ -1,15 +1,288 @@
+// The bar of five pull-down menus: the caption tables in both languages, the
+// hot keys, navigation inside and between the pull-downs, command dispatch
+// and the exit confirmation.
 #include "menu/menu.h"
+
+#include "platform/platform.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+
 MenuRecord Menus[6];
-void ResetMenus() {}
-const std::string& MenuCaption(int m, int item) { return Menus[m].caption[item][0]; }
-void DrawMenuTitle(int) {}
-void DrawMenuBar() {}
-void OpenMenu(int) {}
-void CloseMenu() {}
-void MoveHighlight(int, int) {}
-void MainKey(uint8_t) {}
-void MenuKey(uint8_t) {}
-void RunMenuCommand(int) {}
-void ConfirmExit() {}
-void UpdateSoundCaption() {}
-void SetMenuCommand(int, int, MenuCommand) {}
+
+namespace {
+
+// The screen under the open pull-down and its shadow; held only while a
+// pull-down is on screen.
+plat::SavedImage SavedUnderMenu;
+bool MenuAreaSaved = false;
+
+// The command of each item, wired by the shell; empty slots do nothing.
+MenuCommand Commands[6][6] = {};
+
+// The red hot-key letter over each title: Thai, then Latin.
+struct HotLetter {
+  int16_t x, y;
+};
+constexpr HotLetter HotLetterAt[6][2] = {
+    {{0, 0}, {0, 0}},       {{45, 36}, {37, 36}},   {{125, 36}, {109, 36}},
+    {{205, 36}, {205, 36}}, {{293, 36}, {293, 36}}, {{389, 36}, {389, 36}},
+};
+
+// 0 picks the Thai text of a pair, 1 the English one. Any MenuLanguage but 1
+// is taken as English, so a damaged setting still shows a usable menu.
+int LanguageIndex() { return MenuLanguage == 1 ? 0 : 1; }
+
+const std::string& HotLetterText(int m) {
+  static std::string letters[6][2];
+  if (letters[1][0].empty()) {
+    const char* thai[6] = {"", "ฟ", "ท", "ร", "ต", "อ"};
+    const char* latin[6] = {"", "F", "L", "R", "O", "t"};
+    for (int i = 1; i <= 5; ++i) {
+      letters[i][0] = Tis(thai[i]);
+      letters[i][1] = latin[i];
+    }
+  }
+  return letters[m][LanguageIndex()];
+}
+
+// The menu an Alt code selects (the Latin letter's key or the key of the Thai
+// letter on the Kedmanee layout); 0 for any other code.
+int MenuOfHotKey(uint8_t code) {
+  switch (code) {
+    case 33: case 30: return 1;
+    case 38: case 50: return 2;
+    case 19: case 23: return 3;
+    case 24: case 128: return 4;
+    case 20: case 47: return 5;
+    default: return 0;
+  }
+}
+
+void SetMenu(int m, int x1, int y1, int x2, int y2, int title_x, int item_x, int item_count) {
+  MenuRecord& menu = Menus[m];
+  menu.x1 = static_cast<int16_t>(x1);
+  menu.y1 = static_cast<int16_t>(y1);
+  menu.x2 = static_cast<int16_t>(x2);
+  menu.y2 = static_cast<int16_t>(y2);
+  menu.itemCount = static_cast<uint8_t>(item_count);
+  menu.captionX[0] = static_cast<int16_t>(title_x);
+  menu.captionY[0] = 34;
+  for (int i = 1; i <= 5; ++i) {
+    const bool used = i <= item_count;
+    menu.captionX[i] = static_cast<int16_t>(used ? item_x : 0);
+    menu.captionY[i] = static_cast<int16_t>(used ? 59 + 20 * (i - 1) : 0);
+  }
+  for (auto& pair : menu.caption) pair[0] = pair[1] = "";
+}
+
+void SetCaption(int m, int item, const char* thai_utf8, const char* english_utf8) {
+  Menus[m].caption[item][0] = Tis(thai_utf8);
+  Menus[m].caption[item][1] = Tis(english_utf8);
+}
+
+// Moves to another pull-down: the old title goes back to its normal look.
+void ChangeMenu(int target) {
+  CloseMenu();
+  DrawMenuTitle(CurrentMenu);
+  CurrentMenu = static_cast<uint8_t>(target);
+  OpenMenu(target);
+}
+
+void SelectItem(int item) {
+  const int old_item = SelectedItem[CurrentMenu];
+  SelectedItem[CurrentMenu] = static_cast<uint8_t>(item);
+  MoveHighlight(old_item, item);
+}
+
+}  // namespace
+
+void ResetMenus() {
+  SetMenu(1, 8, 59, 186, 160, 9, 16, 5);
+  SetMenu(2, 95, 59, 270, 100, 97, 104, 2);
+  SetMenu(3, 184, 59, 350, 100, 185, 192, 2);
+  SetMenu(4, 272, 59, 450, 160, 273, 280, 5);
+  SetMenu(5, 360, 59, 520, 100, 361, 368, 2);
+
+  SetCaption(1, 0, "   แฟ้ม   ", "   File   ");
+  SetCaption(1, 1, " ลงทะเบียน", " Register");
+  SetCaption(1, 2, " เลือกชื่อ", " Select name");
+  SetCaption(1, 3, " ลบชื่อ", " Delete name");
+  SetCaption(1, 4, " เปลี่ยนชื่อ", " Change name");
+  SetCaption(1, 5, " ออกจากโปรแกรม\x03" "3\x03  Alt-X", " Exit\x03" "3\x03           Alt-X");
+
+  SetCaption(2, 0, "  บทเรียน ", " Lessons  ");
+  SetCaption(2, 1, " บทเรียนภาษาไทย", " Thai lesson");
+  SetCaption(2, 2, " บทเรียนภาษาอังกฤษ", " English lesson");
+
+  SetCaption(3, 0, "  รายงาน  ", "  Report  ");
+  SetCaption(3, 1, " เฉพาะบุคคล", " Only person");
+  SetCaption(3, 2, " รายงานรวม", " Overall");
+
+  SetCaption(4, 0, "  ตัวเลือก", "  Option  ");
+  SetCaption(4, 1, " เสียง ", " Sound");
+  SetCaption(4, 2, " คำต่อนาที", " Word per second");
+  SetCaption(4, 3, " ลบข้อมูลในไฟล์", " Delete data");
+  SetCaption(4, 4, " กำหนดสีเมนู", " Menu color");
+  // Crossed on purpose: each menu offers the switch in the other language.
+  SetCaption(4, 5, " Use english menu", " ใช้เมนูภาษาไทย");
+
+  SetCaption(5, 0, "   อื่นๆ  ", "  Other   ");
+  SetCaption(5, 1, " เกี่ยวกับโปรแกรม", " About");
+  SetCaption(5, 2, " คำแนะนำประจำวัน", " Tip of the day");
+
+  MenuOpen = 0;
+  CurrentMenu = 1;
+  for (int m = 1; m <= 5; ++m) SelectedItem[m] = 1;
+  ExitRequested = 0;
+  plat::FreeImage(SavedUnderMenu);
+  MenuAreaSaved = false;
+}
+
+const std::string& MenuCaption(int m, int item) {
+  static const std::string none;
+  if (m < 1 || m > 5 || item < 0 || item > 5) return none;
+  return Menus[m].caption[item][LanguageIndex()];
+}
+
+void SetMenuCommand(int m, int item, MenuCommand command) {
+  if (m < 1 || m > 5 || item < 1 || item > 5) return;
+  Commands[m][item] = command;
+}
+
+void DrawMenuTitle(int m) {
+  SetColour(0);
+  ButtonPressed = 0;
+  DrawButton(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10, 0);
+  // The hot letter in red, exactly over the same letter of the caption.
+  SetColour(4);
+  const HotLetter at = HotLetterAt[m][LanguageIndex()];
+  DrawMarkup(at.x, at.y, HotLetterText(m), false);
+  SetColour(0);
+}
+
+void DrawMenuBar() {
+  for (int m = 1; m <= 5; ++m) DrawMenuTitle(m);
+}
+
+void OpenMenu(int m) {
+  // A pull-down still on screen (a command that did not close it) is put back
+  // first, so the block always holds what lies under the menu.
+  if (MenuAreaSaved) CloseMenu();
+
+  const MenuRecord& menu = Menus[m];
+  ButtonPressed = 1;
+  SetColour(0);
+  DrawButton(menu.captionX[0], menu.captionY[0], MenuCaption(m, 0), 10, 0);
+
+  plat::GetImage(menu.x1, menu.y1, menu.x2 + 3, menu.y2 + 3, SavedUnderMenu);
+  MenuAreaSaved = true;
+
+  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 1, 8);  // the shadow
+  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 1, 0);
+  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 1, 15);
+  for (int i = 1; i <= menu.itemCount; ++i)
+    DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
+  MoveHighlight(1, SelectedItem[m]);
+}
+
+void CloseMenu() {
+  // Every command closes the menu first; one started with no pull-down on
+  // screen (the tip at start-up) has nothing to put back.
+  if (!MenuAreaSaved) return;
+  const MenuRecord& menu = Menus[CurrentMenu];
+  plat::PutImage(menu.x1, menu.y1, SavedUnderMenu);
+  plat::FreeImage(SavedUnderMenu);
+  MenuAreaSaved = false;
+}
+
+void MoveHighlight(int old_item, int new_item) {
+  const MenuRecord& menu = Menus[CurrentMenu];
+  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 1, 15);
+  DrawMarkup(menu.captionX[old_item], menu.captionY[old_item], "\x03" "0" + MenuCaption(CurrentMenu, old_item),
+             false);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, 1, MenuColour);
+  DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
+             "\x02\x03" "6\x03" + MenuCaption(CurrentMenu, new_item) + "\x01\x03" "0", false);
+}
+
+void MainKey(uint8_t code) {
+  // The code alone counts: plain characters with an Alt key's number act
+  // like it ("!" opens File, "-" asks to leave).
+  if (const int m = MenuOfHotKey(code)) CurrentMenu = static_cast<uint8_t>(m);
+  if (MenuOfHotKey(code) != 0 || code == 27) {
+    MenuOpen = 1;
+    OpenMenu(CurrentMenu);
+    do {
+      uint8_t key = 0;
+      ReadKeyCode(key);
+      MenuKey(key);
+      // A closed window feeds Esc, which closes the menu; stop anyway.
+      if (plat::QuitRequested()) MenuOpen = 0;
+    } while (MenuOpen == 1 && ExitRequested == 0);
+    DrawMenuTitle(CurrentMenu);
+    CloseMenu();
+  } else if (code == 45) {
+    ConfirmExit();
+  }
+}
+
+void MenuKey(uint8_t code) {
+  if (KeyExtended == 1) {
+    const int count = Menus[CurrentMenu].itemCount;
+    const int selected = SelectedItem[CurrentMenu];
+    switch (code) {
+      case 72: SelectItem(selected == 1 ? count : selected - 1); break;  // Up
+      case 80: SelectItem(selected == count ? 1 : selected + 1); break;  // Down
+      case 73: SelectItem(1); break;                                     // PgUp
+      case 81: SelectItem(count); break;                                 // PgDn
+      case 77: ChangeMenu(CurrentMenu == 5 ? 1 : CurrentMenu + 1); break;  // Right
+      case 75: ChangeMenu(CurrentMenu == 1 ? 5 : CurrentMenu - 1); break;  // Left
+      case 71: ChangeMenu(1); break;                                       // Home
+      case 79: ChangeMenu(5); break;                                       // End
+      case 45:  // Alt+X
+        CloseMenu();
+        ConfirmExit();
+        OpenMenu(CurrentMenu);
+        break;
+      default:
+        if (const int target = MenuOfHotKey(code); target != 0 && target != CurrentMenu) ChangeMenu(target);
+        break;
+    }
+  } else if (code == 13) {
+    RunMenuCommand(CurrentMenu);
+  }
+  if (code == 27) MenuOpen = 0;
+}
+
+void RunMenuCommand(int m) {
+  const int item = SelectedItem[m];
+  if (m == 1 && item == 5) {
+    CloseMenu();
+    ConfirmExit();
+  } else {
+    if (m == 5 && item == 2) CloseMenu();
+    if (MenuCommand command = Commands[m][item]) command();
+  }
+  OpenMenu(m);
+}
+
+void ConfirmExit() {
+  // The question is the same in both languages.
+  SetMessageLines(Tis("   ยกเลิกการทำงานทั้งหมด"), "?");
+  const std::string title = MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
+  if (SoundOn) Beep(1000, 200);
+  if (ConfirmBox(210, 150, title, MessageLines)) ExitRequested = 1;
+}
+
+void UpdateSoundCaption() {
+  if (MenuLanguage == 1) {
+    Menus[4].caption[1][0] =
+        Tis(SoundOn ? " เสียง\x03" "3\x03             เปิด\x03" "0" : " เสียง\x03" "3\x03             ปิด\x03" "0");
+  } else {
+    Menus[4].caption[1][1] =
+        SoundOn ? " Sound\x03" "3\x03            On\x03" "0" : " Sound\x03" "3\x03            Off\x03" "0";
+  }
+}

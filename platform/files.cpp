@@ -15,6 +15,33 @@ namespace plat {
 namespace {
 
 int fault_countdown = -1;
+IoErrorHandler error_handler = nullptr;
+
+// The files open now, so that a stop handed to the handler closes them first
+// and leaves no handle behind.
+std::FILE* open_files[16] = {};
+
+void TrackFile(std::FILE* f) {
+  for (std::FILE*& slot : open_files) {
+    if (slot == nullptr) {
+      slot = f;
+      return;
+    }
+  }
+}
+
+int CloseFile(std::FILE* f) {
+  for (std::FILE*& slot : open_files)
+    if (slot == f) slot = nullptr;
+  return std::fclose(f);
+}
+
+void CloseEveryFile() {
+  for (std::FILE*& slot : open_files) {
+    if (slot != nullptr) std::fclose(slot);
+    slot = nullptr;
+  }
+}
 
 // True when an injected fault makes this operation fail.
 bool Faulted() {
@@ -57,6 +84,7 @@ std::FILE* OpenChecked(const std::string& path, const char* mode, const std::str
   if (Faulted()) IoErrorStop(IoAccessDenied, name, "open");
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (f == nullptr) IoErrorStop(ErrorFromErrno(errno, IoAccessDenied), name, "open");
+  TrackFile(f);
   return f;
 }
 
@@ -71,11 +99,16 @@ void SyncDirectory() {
 }  // namespace
 
 void InjectFileFault(int operations) { fault_countdown = operations; }
+void SetIoErrorHandler(IoErrorHandler handler) { error_handler = handler; }
 
 void IoErrorStop(int code, const std::string& file_name, const char* operation) {
   std::fprintf(stderr, "kltt: I/O error %d (%s) on %s of %s\n", code, ErrorText(code), operation,
                file_name.c_str());
   std::fflush(stderr);
+  if (error_handler != nullptr) {
+    CloseEveryFile();
+    error_handler(code);
+  }
   std::exit(code);
 }
 
@@ -133,17 +166,17 @@ void CloseRecordFile(RecordFile& file) {
   std::FILE* f = file.handle;
   file.handle = nullptr;
   if (Faulted()) {
-    std::fclose(f);
+    CloseFile(f);
     IoErrorStop(IoWriteFailed, file.name, "close");
   }
   if (file.replacing) {
     // The new file is complete on disk before it takes the old one's name.
     if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) {
-      std::fclose(f);
+      CloseFile(f);
       IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "close");
     }
   }
-  if (std::fclose(f) != 0) IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "close");
+  if (CloseFile(f) != 0) IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "close");
   if (file.replacing) {
     if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "rename");
     if (std::rename(file.path.c_str(), file.name.c_str()) != 0)
@@ -196,7 +229,7 @@ void CloseTextFile(TextFile& file) {
   if (file.handle == nullptr) return;
   std::FILE* f = file.handle;
   file.handle = nullptr;
-  if (std::fclose(f) != 0) IoErrorStop(IoReadPastEnd, file.name, "close");
+  if (CloseFile(f) != 0) IoErrorStop(IoReadPastEnd, file.name, "close");
 }
 
 // ---------------------------------------------------------------------------
@@ -204,10 +237,10 @@ void CloseTextFile(TextFile& file) {
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count) {
   std::FILE* f = OpenChecked(name, "rb", name);
   if (Faulted() || std::fread(data, 1, count, f) != count) {
-    std::fclose(f);
+    CloseFile(f);
     IoErrorStop(IoReadPastEnd, name, "read");
   }
-  if (std::fclose(f) != 0) IoErrorStop(IoReadPastEnd, name, "close");
+  if (CloseFile(f) != 0) IoErrorStop(IoReadPastEnd, name, "close");
 }
 
 void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count) {

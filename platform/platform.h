@@ -189,6 +189,11 @@ enum IoError : int {
 // the operation, exit code `code`. Used for every data file failure, and for
 // a file whose contents are out of range (a damaged file).
 [[noreturn]] void IoErrorStop(int code, const std::string& file_name, const char* operation);
+// Fuzz targets only: called instead of ending the program (after the error
+// line is written and every data file still open is closed); it must not
+// return (it jumps back to the target).
+using IoErrorHandler = void (*)(int code);
+void SetIoErrorHandler(IoErrorHandler handler);
 
 // A file of fixed-size records in the working directory. Every operation is
 // checked; a failure is an IoErrorStop.

@@ -1,12 +1,602 @@
+// The student files. Student.dtb is the master copy of the students;
+// Student.idx is a hashed index of their names made from it.
+//
+// Layouts (integers 16-bit little-endian; string[n] is a length byte and n
+// bytes, the bytes after the length written as zeros):
+//   StudentRecord  64: Status, Name[20], Date[11], Time[8], ThiPage, EngPage,
+//                      ThiLesso, EngLesso, ThiSpeed (real), EngSpeed (real)
+//   IndexBucket   535: 23 slots of (name[20], record number), "XXX", link
+//
+// A rebuild (creating the files, compaction) makes both new files in memory
+// and writes each under a temporary name that replaces the old file only when
+// it is complete, Student.dtb first. Its replacement is the moment the
+// rebuild takes effect. Should the program stop before Student.idx follows,
+// the old index still holds exactly the names of the students but at their
+// old record numbers; every lookup checks that the record its slot names is
+// that active student, and on a mismatch makes the index again from
+// Student.dtb before it goes on. So a lookup never acts on a record that is
+// not the one it looked for, and an interruption anywhere leaves either the
+// old students or the new ones.
+//
+// [SECTION] Byte layouts
+// [SECTION] Files on disk or in memory
+// [SECTION] The index chain
+// [SECTION] Operations
+// [SECTION] The 6-byte real
 #include "students/student_files.h"
-int16_t StudentHash(const std::string&) { return 1; }
-uint8_t FindStudent(const std::string&) { return 1; }
-uint8_t AddStudent(const std::string&) { return 1; }
-uint8_t DeleteStudent(const std::string&) { return 1; }
-uint8_t SaveProgress(const std::string&) { return 1; }
-void ReadStudentRecord(int16_t) {}
-void CreateStudentFiles() {}
-void CompactStudentFiles() {}
-StudentRecord BlankStudentRecord() { return {}; }
-void EncodeReal48(double, uint8_t out[6]) { for (int i = 0; i < 6; ++i) out[i] = 0; }
-double DecodeReal48(const uint8_t[6]) { return 0; }
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int SlotsPerBucket = 23;
+constexpr int NameLength = 20;
+constexpr int16_t FirstOverflowBucket = 101;
+constexpr int16_t LastOverflowBucket = 120;
+constexpr int16_t MaxStudents = 400;
+
+constexpr const char* IndexFileName = "Student.idx";
+constexpr const char* DataFileName = "Student.dtb";
+constexpr const char* CopyFileName = "Student.bak";
+
+constexpr const char* Placeholder = "XXXXXXXXXXXXXXXXXXXX";
+
+// ---------------------------------------------------------------------------
+// [SECTION] Byte layouts
+// ---------------------------------------------------------------------------
+
+void PutInt16(uint8_t* p, int16_t value) {
+  const auto u = static_cast<uint16_t>(value);
+  p[0] = static_cast<uint8_t>(u & 0xFF);
+  p[1] = static_cast<uint8_t>(u >> 8);
+}
+
+int16_t GetInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
+
+// string[n] at p: the length byte, the bytes, zeros up to n.
+void PutString(uint8_t* p, int n, const std::string& s) {
+  const size_t length = s.size() < static_cast<size_t>(n) ? s.size() : static_cast<size_t>(n);
+  p[0] = static_cast<uint8_t>(length);
+  std::memcpy(p + 1, s.data(), length);
+  std::memset(p + 1 + length, 0, static_cast<size_t>(n) - length);
+}
+
+// False when the length byte is larger than the field.
+bool GetString(const uint8_t* p, int n, std::string& s) {
+  if (p[0] > n) return false;
+  s.assign(reinterpret_cast<const char*>(p + 1), p[0]);
+  return true;
+}
+
+void EncodeRecord(const StudentRecord& record, uint8_t* out) {
+  PutInt16(out + 0, record.Status);
+  PutString(out + 2, 20, record.Name);
+  PutString(out + 23, 11, record.Date);
+  PutString(out + 35, 8, record.Time);
+  PutInt16(out + 44, record.ThiPage);
+  PutInt16(out + 46, record.EngPage);
+  PutInt16(out + 48, record.ThiLesso);
+  PutInt16(out + 50, record.EngLesso);
+  EncodeReal48(record.ThiSpeed, out + 52);
+  EncodeReal48(record.EngSpeed, out + 58);
+}
+
+bool DecodeRecord(const uint8_t* in, StudentRecord& record) {
+  record.Status = GetInt16(in + 0);
+  if (!GetString(in + 2, 20, record.Name) || !GetString(in + 23, 11, record.Date) ||
+      !GetString(in + 35, 8, record.Time))
+    return false;
+  record.ThiPage = GetInt16(in + 44);
+  record.EngPage = GetInt16(in + 46);
+  record.ThiLesso = GetInt16(in + 48);
+  record.EngLesso = GetInt16(in + 50);
+  record.ThiSpeed = DecodeReal48(in + 52);
+  record.EngSpeed = DecodeReal48(in + 58);
+  return true;
+}
+
+void EncodeBucket(const IndexBucket& bucket, uint8_t* out) {
+  for (int i = 0; i < SlotsPerBucket; ++i) {
+    uint8_t* slot = out + i * StudentIndexEntrySize;
+    PutString(slot, 20, bucket.Slots[i].Name);
+    PutInt16(slot + 21, bucket.Slots[i].RecordNumber);
+  }
+  PutString(out + 529, 3, bucket.Reserved);
+  PutInt16(out + 533, bucket.Link);
+}
+
+// The reserved field is never read.
+bool DecodeBucket(const uint8_t* in, IndexBucket& bucket) {
+  for (int i = 0; i < SlotsPerBucket; ++i) {
+    const uint8_t* slot = in + i * StudentIndexEntrySize;
+    if (!GetString(slot, 20, bucket.Slots[i].Name)) return false;
+    bucket.Slots[i].RecordNumber = GetInt16(slot + 21);
+  }
+  bucket.Reserved = "XXX";
+  bucket.Link = GetInt16(in + 533);
+  return true;
+}
+
+IndexBucket BlankBucket() {
+  IndexBucket bucket;
+  for (auto& slot : bucket.Slots) slot = {Placeholder, 0};
+  bucket.Reserved = "XXX";
+  return bucket;
+}
+
+bool NeverUsed(const StudentIndexEntry& slot) { return slot.RecordNumber == 0 && slot.Name == Placeholder; }
+
+std::string CutName(const std::string& name) { return name.substr(0, NameLength); }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Files on disk or in memory
+// ---------------------------------------------------------------------------
+
+// A student file being worked on: on disk through the platform, or built in
+// memory by a rebuild and written out whole once complete.
+struct StoreFile {
+  plat::RecordFile file;
+  std::vector<uint8_t> image;  // the records, when in memory
+  bool in_memory = false;
+  int record_size = 1;
+  int32_t records = 0;  // records of a file in memory
+  const char* name = "";
+};
+
+// Both files of the database, as one operation sees them.
+struct StudentFiles {
+  StoreFile index;
+  StoreFile data;
+};
+
+// A value read from a file is out of its range: the file is damaged.
+[[noreturn]] void Damaged(const StoreFile& file) { plat::IoErrorStop(plat::IoReadPastEnd, file.name, "read"); }
+
+void OpenStore(StoreFile& store, const char* name, int record_size, bool read_only) {
+  store.name = name;
+  store.record_size = record_size;
+  store.in_memory = false;
+  plat::OpenRecordFile(store.file, name, record_size, read_only);
+}
+
+void MemoryStore(StoreFile& store, const char* name, int record_size, int32_t records) {
+  store.name = name;
+  store.record_size = record_size;
+  store.in_memory = true;
+  store.records = records;
+  store.image.assign(static_cast<size_t>(record_size) * static_cast<size_t>(records), 0);
+}
+
+void CloseStore(StoreFile& store) {
+  if (!store.in_memory) plat::CloseRecordFile(store.file);
+}
+
+void ReadRaw(StoreFile& store, int32_t n, uint8_t* data) {
+  if (!store.in_memory) {
+    plat::ReadRecord(store.file, n, data);
+    return;
+  }
+  if (n < 0 || n >= store.records) Damaged(store);
+  std::memcpy(data, store.image.data() + static_cast<size_t>(n) * store.record_size, store.record_size);
+}
+
+void WriteRaw(StoreFile& store, int32_t n, const uint8_t* data) {
+  if (!store.in_memory) {
+    plat::WriteRecord(store.file, n, data);
+    return;
+  }
+  if (n < 0 || n >= store.records) Damaged(store);
+  std::memcpy(store.image.data() + static_cast<size_t>(n) * store.record_size, data, store.record_size);
+}
+
+// Writes a file built in memory under a temporary name and lets it replace
+// the old file once it is complete.
+void WriteOut(const StoreFile& store) { plat::WriteFileReplacing(store.name, store.image.data(), store.image.size()); }
+
+// Bucket n, checked: names fit, record numbers 0..400, and a link either ends
+// the chain or leads on to a later overflow bucket (so no chain can loop). In
+// the header the link is the next overflow bucket, 101..121.
+IndexBucket ReadBucket(StoreFile& index, int16_t n) {
+  uint8_t bytes[IndexBucketSize];
+  ReadRaw(index, n, bytes);
+  IndexBucket bucket;
+  if (!DecodeBucket(bytes, bucket)) Damaged(index);
+  for (const auto& slot : bucket.Slots)
+    if (slot.RecordNumber < 0 || slot.RecordNumber > MaxStudents) Damaged(index);
+  if (n == 0) {
+    if (bucket.Link < FirstOverflowBucket || bucket.Link > LastOverflowBucket + 1) Damaged(index);
+  } else if (bucket.Link != 0 &&
+             (bucket.Link < FirstOverflowBucket || bucket.Link > LastOverflowBucket || bucket.Link <= n)) {
+    Damaged(index);
+  }
+  return bucket;
+}
+
+void WriteBucket(StoreFile& index, int16_t n, const IndexBucket& bucket) {
+  uint8_t bytes[IndexBucketSize];
+  EncodeBucket(bucket, bytes);
+  WriteRaw(index, n, bytes);
+}
+
+StudentRecord ReadData(StoreFile& data, int16_t n) {
+  uint8_t bytes[StudentRecordSize];
+  ReadRaw(data, n, bytes);
+  StudentRecord record;
+  if (!DecodeRecord(bytes, record)) Damaged(data);
+  return record;
+}
+
+void WriteData(StoreFile& data, int16_t n, const StudentRecord& record) {
+  uint8_t bytes[StudentRecordSize];
+  EncodeRecord(record, bytes);
+  WriteRaw(data, n, bytes);
+}
+
+// The data header's counter: the next record to be written, 1..401.
+int16_t ReadDataCounter(StoreFile& data, uint8_t header[StudentRecordSize]) {
+  ReadRaw(data, 0, header);
+  StudentRecord record;
+  if (!DecodeRecord(header, record)) Damaged(data);
+  if (record.Status < 1 || record.Status > MaxStudents + 1) Damaged(data);
+  return record.Status;
+}
+
+void OpenFiles(StudentFiles& files, bool read_only) {
+  OpenStore(files.index, IndexFileName, IndexBucketSize, read_only);
+  OpenStore(files.data, DataFileName, StudentRecordSize, read_only);
+}
+
+void CloseFiles(StudentFiles& files) {
+  CloseStore(files.index);
+  CloseStore(files.data);
+}
+
+// Empty files in memory: blank buckets with the header's link 101, blank
+// records with the header's counter 1.
+void BlankFilesInMemory(StudentFiles& files) {
+  MemoryStore(files.index, IndexFileName, IndexBucketSize, StudentIndexRecords);
+  MemoryStore(files.data, DataFileName, StudentRecordSize, StudentDataRecords);
+  IndexBucket bucket = BlankBucket();
+  for (int16_t n = 1; n < StudentIndexRecords; ++n) WriteBucket(files.index, n, bucket);
+  bucket.Link = FirstOverflowBucket;
+  WriteBucket(files.index, 0, bucket);
+  StudentRecord record = BlankStudentRecord();
+  for (int16_t n = 1; n < StudentDataRecords; ++n) WriteData(files.data, n, record);
+  record.Status = 1;
+  WriteData(files.data, 0, record);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] The index chain
+// ---------------------------------------------------------------------------
+
+// Where a name stands in its chain: the slot that holds it, the first free
+// slot (never used or freed), and the last bucket of the chain.
+struct ChainSpot {
+  bool found = false;
+  int16_t bucket_number = 0;  // the bucket of the hit
+  int slot = 0;
+  int16_t record_number = 0;
+  IndexBucket bucket;
+  int16_t free_bucket_number = 0;  // 0: no free slot in the chain
+  int free_slot = 0;
+  IndexBucket free_bucket;
+  int16_t last_bucket_number = 0;  // set when the chain was followed to its end
+  IndexBucket last_bucket;
+};
+
+// Follows the chain of the name's bucket. A freed slot does not end the
+// search, a never-used one does.
+ChainSpot SearchChain(StoreFile& index, const std::string& name) {
+  ChainSpot spot;
+  int16_t current = StudentHash(name);
+  for (;;) {
+    const IndexBucket bucket = ReadBucket(index, current);
+    for (int i = 0; i < SlotsPerBucket; ++i) {
+      const StudentIndexEntry& slot = bucket.Slots[i];
+      if (slot.RecordNumber != 0 && slot.Name == name) {
+        spot.found = true;
+        spot.bucket_number = current;
+        spot.slot = i;
+        spot.record_number = slot.RecordNumber;
+        spot.bucket = bucket;
+        return spot;
+      }
+      if (slot.RecordNumber == 0 && spot.free_bucket_number == 0) {
+        spot.free_bucket_number = current;
+        spot.free_slot = i;
+        spot.free_bucket = bucket;
+      }
+      if (NeverUsed(slot)) return spot;
+    }
+    if (bucket.Link == 0) {
+      spot.last_bucket_number = current;
+      spot.last_bucket = bucket;
+      return spot;
+    }
+    current = bucket.Link;
+  }
+}
+
+// When the chain has no free slot: links the next overflow bucket to the end
+// of the chain and makes its slot 1 the free slot. False when no overflow
+// bucket is left (nothing is written then).
+bool TakeOverflowBucket(StoreFile& index, ChainSpot& spot) {
+  if (spot.free_bucket_number != 0) return true;
+  IndexBucket header = ReadBucket(index, 0);
+  const int16_t o = header.Link;
+  if (o > LastOverflowBucket) return false;
+  spot.last_bucket.Link = o;
+  WriteBucket(index, spot.last_bucket_number, spot.last_bucket);
+  spot.free_bucket_number = o;
+  spot.free_slot = 0;
+  spot.free_bucket = ReadBucket(index, o);
+  header.Link = static_cast<int16_t>(o + 1);
+  WriteBucket(index, 0, header);
+  return true;
+}
+
+// Puts the name with record number r into the chain's free slot.
+void WriteSlot(StoreFile& index, ChainSpot& spot, const std::string& name, int16_t r) {
+  spot.free_bucket.Slots[spot.free_slot] = {name, r};
+  WriteBucket(index, spot.free_bucket_number, spot.free_bucket);
+}
+
+// Makes the index again from the data file: every active record in record
+// order, a name met twice kept at its first record. A file on disk is
+// replaced once the new index is complete and then opened again.
+void RebuildIndex(StudentFiles& files) {
+  StudentFiles fresh;
+  BlankFilesInMemory(fresh);
+  uint8_t header[StudentRecordSize];
+  const int16_t next = ReadDataCounter(files.data, header);
+  for (int16_t r = 1; r < next; ++r) {
+    const StudentRecord record = ReadData(files.data, r);
+    if (record.Status != 1) continue;
+    ChainSpot spot = SearchChain(fresh.index, record.Name);
+    if (!spot.found && TakeOverflowBucket(fresh.index, spot)) WriteSlot(fresh.index, spot, record.Name, r);
+  }
+  if (files.index.in_memory) {
+    files.index.image = std::move(fresh.index.image);
+    return;
+  }
+  plat::CloseRecordFile(files.index.file);
+  WriteOut(fresh.index);
+  OpenStore(files.index, IndexFileName, IndexBucketSize, false);
+}
+
+// Looks the name up and reads the record its slot names. A slot whose record
+// is not that active student means the index is behind the data file (a
+// rebuild stopped between its two files): the index is made again from the
+// data file and the name looked up once more.
+bool LookUp(StudentFiles& files, const std::string& name, ChainSpot& spot, StudentRecord& record) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    spot = SearchChain(files.index, name);
+    if (!spot.found) return false;
+    record = ReadData(files.data, spot.record_number);
+    if (record.Status == 1 && record.Name == name) return true;
+    if (attempt == 0) RebuildIndex(files);
+  }
+  Damaged(files.index);
+}
+
+// AddStudent on open files. The whole chain is searched for the name (a
+// freed slot does not end the search), so a freed slot early in the chain
+// never lets a name in twice; the new name takes the chain's first free slot.
+uint8_t AddToFiles(StudentFiles& files, const std::string& name) {
+  ChainSpot spot;
+  StudentRecord existing;
+  if (LookUp(files, name, spot, existing)) return StudentPresentOrAbsent;
+  uint8_t header[StudentRecordSize];
+  const int16_t r = ReadDataCounter(files.data, header);
+  if (r > MaxStudents) return StudentFilesFull;
+  if (!TakeOverflowBucket(files.index, spot)) return StudentFilesFull;
+  StudentBuffer.Status = 1;
+  StudentBuffer.Name = name;
+  WriteData(files.data, r, StudentBuffer);
+  PutInt16(header, static_cast<int16_t>(r + 1));
+  WriteRaw(files.data, 0, header);
+  WriteSlot(files.index, spot, name, r);
+  return StudentDone;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// [SECTION] Operations
+// ---------------------------------------------------------------------------
+
+int16_t StudentHash(const std::string& name) {
+  std::string padded = CutName(name);
+  padded.resize(NameLength, ' ');
+  int odd = 0;
+  int even = 0;
+  for (int i = 0; i < NameLength; i += 2) {
+    odd += static_cast<uint8_t>(padded[i]);
+    even += static_cast<uint8_t>(padded[i + 1]);
+  }
+  return static_cast<int16_t>(10 * (odd % 10) + even % 10 + 1);
+}
+
+uint8_t FindStudent(const std::string& name) {
+  const std::string key = CutName(name);
+  StudentFiles files;
+  OpenFiles(files, true);
+  ChainSpot spot;
+  StudentRecord record;
+  const bool found = LookUp(files, key, spot, record);
+  CloseFiles(files);
+  if (!found) return StudentPresentOrAbsent;
+  StudentBuffer = record;
+  return StudentDone;
+}
+
+uint8_t AddStudent(const std::string& name) {
+  const std::string key = CutName(name);
+  StudentFiles files;
+  OpenFiles(files, false);
+  const uint8_t result = AddToFiles(files, key);
+  CloseFiles(files);
+  return result;
+}
+
+uint8_t DeleteStudent(const std::string& name) {
+  const std::string key = CutName(name);
+  StudentFiles files;
+  OpenFiles(files, false);
+  ChainSpot spot;
+  StudentRecord record;
+  if (!LookUp(files, key, spot, record)) {
+    CloseFiles(files);
+    return StudentPresentOrAbsent;
+  }
+  StudentBuffer = record;
+  StudentBuffer.Status = 2;
+  WriteData(files.data, spot.record_number, StudentBuffer);
+  spot.bucket.Slots[spot.slot].RecordNumber = 0;
+  WriteBucket(files.index, spot.bucket_number, spot.bucket);
+  CloseFiles(files);
+  return StudentDone;
+}
+
+uint8_t SaveProgress(const std::string& name) {
+  const StudentRecord copy = StudentBuffer;
+  const std::string key = CutName(name);
+  StudentFiles files;
+  OpenFiles(files, false);
+  ChainSpot spot;
+  StudentRecord record;
+  const bool found = LookUp(files, key, spot, record);
+  if (found) WriteData(files.data, spot.record_number, copy);
+  CloseFiles(files);
+  return found ? StudentDone : StudentPresentOrAbsent;
+}
+
+void ReadStudentRecord(int16_t n) {
+  StoreFile data;
+  OpenStore(data, DataFileName, StudentRecordSize, true);
+  if (n < 0 || n > MaxStudents) Damaged(data);
+  StudentRecord record;
+  if (n == 0) {
+    uint8_t header[StudentRecordSize];
+    ReadDataCounter(data, header);
+    DecodeRecord(header, record);
+  } else {
+    record = ReadData(data, n);
+  }
+  CloseStore(data);
+  StudentBuffer = record;
+}
+
+void CreateStudentFiles() {
+  StudentFiles files;
+  BlankFilesInMemory(files);
+  WriteOut(files.data);
+  WriteOut(files.index);
+  StudentBuffer = BlankStudentRecord();
+  StudentBuffer.Status = 1;
+}
+
+void CompactStudentFiles() {
+  // Copy out the active records, in their order.
+  std::vector<StudentRecord> active;
+  {
+    StoreFile data;
+    OpenStore(data, DataFileName, StudentRecordSize, true);
+    uint8_t header[StudentRecordSize];
+    const int16_t next = ReadDataCounter(data, header);
+    for (int16_t r = 1; r < next; ++r) {
+      StudentRecord record = ReadData(data, r);
+      if (record.Status == 1) active.push_back(std::move(record));
+    }
+    CloseStore(data);
+  }
+  // Student.bak: record 0 all zeros, then the copies from record 1 on.
+  {
+    StoreFile copy;
+    MemoryStore(copy, CopyFileName, StudentRecordSize, static_cast<int32_t>(active.size() + 1));
+    for (size_t i = 0; i < active.size(); ++i) WriteData(copy, static_cast<int16_t>(i + 1), active[i]);
+    WriteOut(copy);
+  }
+  // Copy back into empty files made in memory, then write both out.
+  StudentFiles files;
+  BlankFilesInMemory(files);
+  StudentBuffer = BlankStudentRecord();
+  StudentBuffer.Status = 1;
+  for (const StudentRecord& record : active) {
+    StudentBuffer.Name = record.Name;
+    StudentBuffer.Date = record.Date;
+    StudentBuffer.Time = record.Time;
+    StudentBuffer.ThiPage = record.ThiPage;
+    StudentBuffer.EngPage = record.EngPage;
+    StudentBuffer.ThiLesso = record.ThiLesso;
+    StudentBuffer.EngLesso = record.EngLesso;
+    StudentBuffer.ThiSpeed = record.ThiSpeed;
+    StudentBuffer.EngSpeed = record.EngSpeed;
+    AddToFiles(files, record.Name);
+  }
+  WriteOut(files.data);
+  WriteOut(files.index);
+}
+
+StudentRecord BlankStudentRecord() {
+  StudentRecord record;
+  record.Name = Placeholder;
+  record.Date = "DD/MMM/YYYY";
+  record.Time = "HH:MM:SS";
+  return record;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] The 6-byte real
+// ---------------------------------------------------------------------------
+
+// Byte 0 the exponent biased by 129 (0: zero), bytes 1..5 a 39-bit fraction
+// low byte first, the sign in bit 7 of byte 5. Rounds to the nearest 39-bit
+// fraction (ties to even); NaN and values too small become zero, values too
+// large the largest real of their sign.
+void EncodeReal48(double value, uint8_t out[6]) {
+  std::memset(out, 0, 6);
+  if (std::isnan(value) || value == 0.0) return;
+  const bool negative = std::signbit(value);
+  uint64_t fraction = 0;  // 39 bits
+  int exponent = 255;     // biased
+  if (std::isinf(value)) {
+    fraction = (uint64_t{1} << 39) - 1;
+  } else {
+    int power = 0;
+    const double m = std::frexp(std::fabs(value), &power);  // m in [0.5, 1)
+    // 53 bits of significand, rounded to 40 (the hidden 1 and 39).
+    const auto significand = static_cast<uint64_t>(std::ldexp(m, 53));
+    uint64_t q = significand >> 13;
+    const uint64_t rest = significand & 0x1FFF;
+    if (rest > 0x1000 || (rest == 0x1000 && (q & 1) != 0)) ++q;
+    exponent = power + 128;
+    if (q == (uint64_t{1} << 40)) {
+      q >>= 1;
+      ++exponent;
+    }
+    if (exponent < 1) return;
+    if (exponent > 255) {
+      exponent = 255;
+      q = (uint64_t{1} << 40) - 1;
+    }
+    fraction = q - (uint64_t{1} << 39);
+  }
+  out[0] = static_cast<uint8_t>(exponent);
+  for (int i = 0; i < 5; ++i) out[1 + i] = static_cast<uint8_t>(fraction >> (8 * i));
+  if (negative) out[5] |= 0x80;
+}
+
+double DecodeReal48(const uint8_t in[6]) {
+  if (in[0] == 0) return 0.0;
+  uint64_t fraction = 0;
+  for (int i = 0; i < 5; ++i) fraction |= static_cast<uint64_t>(in[1 + i]) << (8 * i);
+  fraction &= (uint64_t{1} << 39) - 1;
+  const double magnitude = std::ldexp(static_cast<double>((uint64_t{1} << 39) | fraction), in[0] - 129 - 39);
+  return (in[5] & 0x80) != 0 ? -magnitude : magnitude;
+}

@@ -20,6 +20,29 @@ struct StudentRecord {
   double EngSpeed = 0.0;
 };
 
+// One slot of an index bucket (23 bytes on disk). Never used: the placeholder
+// name of twenty X and record number 0; freed: a name and record number 0.
+struct StudentIndexEntry {
+  std::string Name;          // string[20]
+  int16_t RecordNumber = 0;  // 1..400, 0 = free
+};
+
+// One record of Student.idx (535 bytes on disk): 23 slots, a reserved
+// string[3] "XXX" and the link to the next bucket of the chain (0 = end). In
+// record 0, the index header, the link is the next overflow bucket to hand out.
+struct IndexBucket {
+  StudentIndexEntry Slots[23];
+  std::string Reserved;
+  int16_t Link = 0;
+};
+
+// Sizes of the records on disk and of the two files.
+constexpr int StudentRecordSize = 64;
+constexpr int StudentIndexEntrySize = 23;
+constexpr int IndexBucketSize = 535;
+constexpr int32_t StudentIndexRecords = 121;  // header, 100 primary, 20 overflow
+constexpr int32_t StudentDataRecords = 401;   // header and 400 students
+
 // The one in-memory record through which every operation passes.
 inline StudentRecord StudentBuffer;
 

@@ -1,0 +1,412 @@
+// The menu bar's rules: navigation, hot keys, dispatch, the exit question,
+// and what each pull-down looks like in both languages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+#include "shell/screens.h"
+#include "tests/menu/screen_capture.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::CountColour;
+using testsupport::Pixel;
+
+// Which commands ran, as "m.item", and whether the pull-down was still on
+// screen when they started.
+std::vector<std::string> ran;
+std::vector<bool> menu_visible_at_start;
+
+template <int M, int Item>
+void Record() {
+  ran.push_back(std::to_string(M) + "." + std::to_string(Item));
+  // The body of every pull-down is white at (x1 + 5, y2 - 3); the main
+  // screen there is light grey.
+  menu_visible_at_start.push_back(Pixel(Menus[M].x1 + 5, Menus[M].y2 - 3) == 15);
+}
+
+template <int M, int... Items>
+void WireMenu(std::integer_sequence<int, Items...>) {
+  (SetMenuCommand(M, Items + 1, Record<M, Items + 1>), ...);
+}
+
+void WireRecorders() {
+  WireMenu<1>(std::make_integer_sequence<int, 5>{});
+  WireMenu<2>(std::make_integer_sequence<int, 5>{});
+  WireMenu<3>(std::make_integer_sequence<int, 5>{});
+  WireMenu<4>(std::make_integer_sequence<int, 5>{});
+  WireMenu<5>(std::make_integer_sequence<int, 5>{});
+}
+
+void ClearCommands() {
+  for (int m = 1; m <= 5; ++m)
+    for (int i = 1; i <= 5; ++i) SetMenuCommand(m, i, nullptr);
+}
+
+// A pixel of the highlight bar's row for an item, left of every caption.
+int BarPixel(const capture::Screen& screen, int m, int item) {
+  const int x = Menus[m].x1 + 3, y = Menus[m].y1 + 20 * item - 10;
+  return screen[static_cast<size_t>(y) * plat::ScreenWidth + x];
+}
+
+class MenuTest : public ::testing::Test {
+ protected:
+  // The main screen with its bar, as start-up leaves it, and these keys.
+  void Start(const std::string& script = "") {
+    testsupport::StartHeadless(script);
+    capture::Install();
+    ran.clear();
+    menu_visible_at_start.clear();
+    ClearCommands();
+    WireRecorders();
+    UpdateSoundCaption();
+    DrawMainScreen();
+    DrawMenuBar();
+    DrawButton(449, 34, std::string(22, ' '), 10, 0);
+    main_screen = capture::Now();
+  }
+  void TearDown() override { ClearCommands(); }
+
+  capture::Screen main_screen;
+};
+
+// --- Navigation ---------------------------------------------------------------
+
+struct NavCase {
+  uint8_t open_code;  // handed to MainKey
+  const char* keys;
+  int menu, item;  // CurrentMenu and its SelectedItem afterwards
+};
+
+class MenuNavigation : public MenuTest, public ::testing::WithParamInterface<NavCase> {};
+
+TEST_P(MenuNavigation, EndsOnMenuAndItem) {
+  const NavCase& c = GetParam();
+  Start(std::string("key ") + c.keys + "\n");
+  MainKey(c.open_code);
+  EXPECT_EQ(CurrentMenu, c.menu);
+  EXPECT_EQ(SelectedItem[c.menu], c.item);
+  EXPECT_EQ(MenuOpen, 0);
+  // Leaving puts back every pixel: the pull-down goes and the title is normal.
+  EXPECT_TRUE(capture::Now() == main_screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuKeys, MenuNavigation,
+    ::testing::Values(NavCase{33, "Up", 1, 5},                       // Up on item 1 wraps to the last
+                      NavCase{33, "Down Down Down Down Down", 1, 1},  // Down on the last wraps to 1
+                      NavCase{33, "PgDn", 1, 5}, NavCase{33, "Down Down PgUp", 1, 1},
+                      NavCase{38, "PgDn", 2, 2}, NavCase{38, "Down", 2, 2},  // two items
+                      NavCase{38, "Down Down", 2, 1}, NavCase{38, "Up", 2, 2},
+                      NavCase{38, "PgDn PgDn", 2, 2}, NavCase{38, "PgUp", 2, 1},
+                      NavCase{20, "Right", 1, 1}, NavCase{33, "Left", 5, 1},  // around the ends
+                      NavCase{19, "Right Right", 5, 1}, NavCase{33, "End", 5, 1},
+                      NavCase{24, "Home", 1, 1}, NavCase{33, "Alt+O", 4, 1},
+                      NavCase{33, "Alt+9", 4, 1},                   // the key of the Thai letter
+                      NavCase{33, "Alt+V Alt+M", 2, 1},
+                      NavCase{33, "P H", 1, 1},                     // plain letters are no arrows here
+                      NavCase{33, "Down Right Down Left", 1, 2},    // each menu keeps its item
+                      NavCase{50, "Down Alt+F", 1, 1}));
+
+TEST_F(MenuTest, EachMenuKeepsItsHighlightWhenLeft) {
+  Start("key Down Down Right Down Esc\n");
+  MainKey(33);
+  EXPECT_EQ(SelectedItem[1], 3);
+  EXPECT_EQ(SelectedItem[2], 2);
+  // Reopened later, it shows the item last highlighted.
+  Start("key a\n");
+  SelectedItem[1] = 3;
+  MainKey(27);
+  ASSERT_EQ(capture::key_screens.size(), 1u);
+  const capture::Screen& open = capture::key_screens[0];
+  EXPECT_EQ(BarPixel(open, 1, 3), MenuColour);
+  EXPECT_EQ(BarPixel(open, 1, 1), 15);
+  EXPECT_EQ(BarPixel(open, 1, 2), 15);
+}
+
+TEST_F(MenuTest, EscAtTheMainLevelFirstOpensFileWithItsFirstItem) {
+  Start("key a\n");
+  MainKey(27);
+  ASSERT_EQ(capture::key_screens.size(), 1u);
+  const capture::Screen& open = capture::key_screens[0];
+  EXPECT_EQ(CurrentMenu, 1);
+  EXPECT_EQ(BarPixel(open, 1, 1), 1);  // MenuColour starts blue
+  for (int item = 2; item <= 5; ++item) EXPECT_EQ(BarPixel(open, 1, item), 15);
+  // Its title is pressed: the light edge turned dark grey.
+  EXPECT_EQ(open[35 * plat::ScreenWidth + 10], 8);
+  EXPECT_EQ(main_screen[35 * plat::ScreenWidth + 10], 15);
+}
+
+TEST_F(MenuTest, HighlightInMenuColourZeroIsBlackWithWhiteText) {
+  Start("key a\n");
+  MenuColour = 0;
+  MainKey(38);
+  const capture::Screen& open = capture::key_screens.at(0);
+  EXPECT_EQ(BarPixel(open, 2, 1), 0);
+  int white = 0;
+  for (int y = 59; y <= 78; ++y)
+    for (int x = 104; x <= 260; ++x) white += open[static_cast<size_t>(y) * plat::ScreenWidth + x] == 15;
+  EXPECT_GT(white, 0);
+}
+
+// Home and End close and reopen even the menu that is open; the Alt key of
+// the open menu does nothing at all. A mark painted inside the pull-down
+// after the first key shows which: a redrawn pull-down loses it.
+TEST_F(MenuTest, HomeReopensTheOpenMenuButItsOwnAltKeyDoesNothing) {
+  struct Case {
+    uint8_t open_code;
+    const char* second_key;
+    bool redrawn;
+  } cases[] = {{33, "Home", true}, {20, "End", true}, {33, "Alt+F", false},
+               {33, "Alt+A", false}, {20, "Alt+T", false}, {33, "Alt+L", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second_key);
+    Start(std::string("key a ") + c.second_key + " b\n");
+    const int m = c.open_code == 33 ? 1 : 5;
+    capture::on_key = [m](int index) {
+      if (index == 0) plat::PutPixel(Menus[m].x2 - 4, Menus[m].y2 - 4, 13);
+    };
+    MainKey(c.open_code);
+    ASSERT_EQ(capture::key_screens.size(), 3u);
+    const capture::Screen& after = capture::key_screens[2];
+    const bool mark_left = after[static_cast<size_t>(Menus[m].y2 - 4) * plat::ScreenWidth + Menus[m].x2 - 4] == 13;
+    EXPECT_EQ(mark_left, !c.redrawn);
+  }
+}
+
+TEST_F(MenuTest, PlainCodesAtTheMainLevelActLikeTheirAltKeys) {
+  struct Case {
+    uint8_t code;
+    int menu;  // opened, or 0 for none
+  } cases[] = {{33, 1}, {'!', 1}, {30, 1}, {'&', 2}, {'2', 2}, {19, 3}, {23, 3}, {24, 4},
+               {128, 4}, {20, 5}, {'/', 5}, {47, 5}, {27, 1}, {13, 0}, {'a', 0}, {72, 0}, {80, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.code));
+    Start("key x\n");
+    MainKey(c.code);
+    // An opened menu reads the waiting key; otherwise it stays unread.
+    EXPECT_EQ(capture::key_screens.size(), c.menu ? 1u : 0u);
+    EXPECT_EQ(CurrentMenu, c.menu ? c.menu : 1);
+    EXPECT_TRUE(capture::Now() == main_screen);
+    EXPECT_EQ(ExitRequested, 0);
+  }
+}
+
+TEST_F(MenuTest, MinusAtTheMainLevelAsksToLeaveLikeAltX) {
+  struct Case {
+    const char* answer;
+    uint8_t exit;
+  } cases[] = {{"p", 0}, {"Esc", 0}, {"9", 1}, {"Enter", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Start(std::string("key ") + c.answer + "\n");
+    MainKey('-');
+    EXPECT_EQ(capture::key_screens.size(), 1u);
+    EXPECT_EQ(ExitRequested, c.exit);
+    EXPECT_TRUE(capture::Now() == main_screen);
+  }
+}
+
+// --- Commands and the exit question -----------------------------------------
+
+TEST_F(MenuTest, EnterRunsTheHighlightedItemsCommandAndReopensTheMenu) {
+  Start("key Down Enter Right Enter End Down Enter\n");
+  MainKey(33);
+  EXPECT_EQ(ran, (std::vector<std::string>{"1.2", "2.1", "5.2"}));
+  // Only the tip item is closed by the menu itself; the others close it first.
+  EXPECT_EQ(menu_visible_at_start, (std::vector<bool>{true, true, false}));
+  // After each command the menu is open again with the same item.
+  ASSERT_EQ(capture::key_screens.size(), 7u);
+  EXPECT_EQ(BarPixel(capture::key_screens[2], 1, 2), MenuColour);
+  EXPECT_EQ(CurrentMenu, 5);
+  EXPECT_TRUE(capture::Now() == main_screen);
+}
+
+TEST_F(MenuTest, AnItemWithoutACommandDoesNothing) {
+  Start("key Enter Down Enter a\n");
+  ClearCommands();
+  MainKey(47);
+  ASSERT_EQ(capture::key_screens.size(), 4u);
+  EXPECT_TRUE(capture::key_screens[1] == capture::key_screens[0]);
+  EXPECT_TRUE(capture::Now() == main_screen);
+}
+
+TEST_F(MenuTest, CloseMenuWithNothingOpenLeavesTheScreenAlone) {
+  // The tip of the day closes the menu first, also at start-up.
+  Start();
+  plat::PutPixel(20, 70, 13);
+  const capture::Screen before = capture::Now();
+  CloseMenu();
+  CloseMenu();
+  EXPECT_TRUE(capture::Now() == before);
+}
+
+TEST_F(MenuTest, AltXAnsweredWithCancelLeavesTheSameMenuAndItem) {
+  for (const char* cancel : {"p", "Esc", "Right Enter"}) {
+    SCOPED_TRACE(cancel);
+    Start(std::string("key Down Down Alt+X ") + cancel + " a\n");
+    MainKey(38 /* Lessons */);
+    const size_t keys = capture::key_screens.size();
+    ASSERT_GE(keys, 4u);
+    EXPECT_EQ(ExitRequested, 0);
+    EXPECT_EQ(CurrentMenu, 2);
+    EXPECT_EQ(SelectedItem[2], 1);
+    // The last key found the screen as it was before Alt+X.
+    EXPECT_TRUE(capture::key_screens[keys - 1] == capture::key_screens[2]);
+  }
+}
+
+TEST_F(MenuTest, ExitConfirmedEndsTheMenuAfterItReopensOnce) {
+  struct Case {
+    const char* keys;  // the last key must stay unread
+    size_t keys_read;
+  } cases[] = {{"Up Enter 9 a", 3}, {"Up Enter Enter a", 3}, {"Down Alt+X 9 a", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Start(std::string("key ") + c.keys + "\n");
+    MainKey(33);
+    EXPECT_EQ(ExitRequested, 1);
+    EXPECT_EQ(capture::key_screens.size(), c.keys_read);
+    EXPECT_TRUE(capture::Now() == main_screen);
+  }
+}
+
+TEST_F(MenuTest, ConfirmExitBeepsOnlyWithSound) {
+  for (uint8_t sound : {0, 1}) {
+    Start("key Esc\n");
+    SoundOn = sound;
+    ConfirmExit();
+    EXPECT_EQ(plat::HeadlessTones().size(), sound ? 2u : 0u);
+    EXPECT_EQ(MessageLines[0], Tis("   ยกเลิกการทำงานทั้งหมด"));
+    EXPECT_EQ(MessageLines[1], "?");
+  }
+}
+
+// --- Captions and languages --------------------------------------------------
+
+TEST_F(MenuTest, CaptionsFollowTheMenuLanguageAndOnlyTheItemsOfEachMenu) {
+  Start();
+  MenuLanguage = 1;
+  EXPECT_EQ(MenuCaption(1, 0), Tis("   แฟ้ม   "));
+  EXPECT_EQ(MenuCaption(4, 5), " Use english menu");
+  MenuLanguage = 2;
+  EXPECT_EQ(MenuCaption(1, 0), "   File   ");
+  EXPECT_EQ(MenuCaption(4, 5), Tis(" ใช้เมนูภาษาไทย"));
+  EXPECT_EQ(MenuCaption(1, 5), " Exit\x03" "3\x03           Alt-X");
+  // A language byte that is neither 1 nor 2 shows English.
+  MenuLanguage = 7;
+  EXPECT_EQ(MenuCaption(3, 0), "  Report  ");
+  for (int m = 1; m <= 5; ++m) {
+    EXPECT_EQ(MenuCaption(m, 0).size(), 10u);
+    for (int i = Menus[m].itemCount + 1; i <= 5; ++i) {
+      EXPECT_EQ(Menus[m].caption[i][0], "");
+      EXPECT_EQ(Menus[m].captionX[i], 0);
+    }
+  }
+}
+
+TEST_F(MenuTest, SoundCaptionRewritesOnlyTheCurrentLanguage) {
+  Start();
+  struct Case {
+    uint8_t language, sound;
+    std::string thai, english;
+  } cases[] = {
+      {1, 1, Tis(" เสียง\x03" "3\x03             เปิด\x03" "0"), " Sound"},
+      {1, 0, Tis(" เสียง\x03" "3\x03             ปิด\x03" "0"), " Sound"},
+      {2, 1, Tis(" เสียง "), " Sound\x03" "3\x03            On\x03" "0"},
+      {2, 0, Tis(" เสียง "), " Sound\x03" "3\x03            Off\x03" "0"},
+  };
+  for (const Case& c : cases) {
+    ResetMenus();
+    MenuLanguage = c.language;
+    SoundOn = c.sound;
+    UpdateSoundCaption();
+    EXPECT_EQ(Menus[4].caption[1][0], c.thai);
+    EXPECT_EQ(Menus[4].caption[1][1], c.english);
+  }
+}
+
+void SwitchLanguage() {
+  CloseMenu();
+  MenuLanguage = MenuLanguage == 1 ? 2 : 1;
+  UpdateSoundCaption();
+  DrawMenuBar();
+}
+
+TEST_F(MenuTest, LanguageSwitchRedrawsTheBarAndReopensOptionsInTheNewLanguage) {
+  // What the English main screen looks like with Options open on item 5.
+  Start();
+  MenuLanguage = 2;
+  UpdateSoundCaption();
+  DrawMenuBar();
+  CurrentMenu = 4;
+  SelectedItem[4] = 5;
+  OpenMenu(4);
+  const capture::Screen expected = capture::Now();
+
+  Start("key Alt+O PgDn Enter a\n");
+  SetMenuCommand(4, 5, SwitchLanguage);
+  MainKey(27);
+  ASSERT_EQ(capture::key_screens.size(), 4u);
+  EXPECT_EQ(MenuLanguage, 2);
+  EXPECT_TRUE(capture::key_screens[3] == expected);
+}
+
+TEST_F(MenuTest, ResetPutsTheMenuStateBack) {
+  Start("key Down Right\n");
+  MainKey(33);
+  MenuOpen = 1;
+  ExitRequested = 1;
+  ResetMenus();
+  EXPECT_EQ(MenuOpen, 0);
+  EXPECT_EQ(CurrentMenu, 1);
+  EXPECT_EQ(ExitRequested, 0);
+  for (int m = 1; m <= 5; ++m) EXPECT_EQ(SelectedItem[m], 1);
+}
+
+// --- What the pull-downs look like ------------------------------------------
+
+TEST_F(MenuTest, EveryPullDownInBothLanguages) {
+  for (uint8_t language : {1, 2}) {
+    for (int m = 1; m <= 5; ++m) {
+      const std::string name =
+          std::string("menu-") + (language == 1 ? "thai-" : "english-") + std::to_string(m);
+      SCOPED_TRACE(name);
+      Start();
+      MenuLanguage = language;
+      SoundOn = 1;
+      UpdateSoundCaption();
+      DrawMenuBar();
+      CurrentMenu = static_cast<uint8_t>(m);
+      SelectedItem[m] = static_cast<uint8_t>(m == 1 ? 5 : 2);
+      OpenMenu(m);
+      EXPECT_TRUE(testsupport::MatchesGolden(name));
+      CloseMenu();
+    }
+  }
+}
+
+TEST_F(MenuTest, ExitConfirmationWithEitherButtonFocused) {
+  for (uint8_t language : {1, 2}) {
+    Start("key Right Esc\n");
+    MenuLanguage = language;
+    DrawMenuBar();
+    ConfirmExit();
+    ASSERT_EQ(capture::key_screens.size(), 2u);
+    const std::string prefix = language == 1 ? "menu-exit-thai-" : "menu-exit-english-";
+    capture::Show(capture::key_screens[0]);
+    EXPECT_TRUE(testsupport::MatchesGolden(prefix + "ok"));
+    capture::Show(capture::key_screens[1]);
+    EXPECT_TRUE(testsupport::MatchesGolden(prefix + "cancel"));
+  }
+}
+
+}  // namespace

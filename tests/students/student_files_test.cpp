@@ -1,0 +1,704 @@
+// The student files: formats byte for byte, the hashed index with its
+// overflow chains, deletion and compaction, the 6-byte real, damaged files,
+// and rebuilds interrupted at every file operation.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "students/student_files.h"
+#include "tests/support/support.h"
+
+namespace {
+
+constexpr size_t IdxSize = 121 * 535;
+constexpr size_t DtbSize = 401 * 64;
+const std::string Twenty(20, 'X');
+
+int16_t Int16At(const std::string& bytes, size_t offset) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) | (static_cast<uint8_t>(bytes[offset + 1]) << 8));
+}
+
+void PutInt16At(std::string& bytes, size_t offset, int16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>((static_cast<uint16_t>(value) >> 8) & 0xFF);
+}
+
+// string[n] at offset, by its length byte.
+std::string StringAt(const std::string& bytes, size_t offset) {
+  return bytes.substr(offset + 1, static_cast<uint8_t>(bytes[offset]));
+}
+
+size_t SlotOffset(int bucket, int slot) { return static_cast<size_t>(bucket) * 535 + static_cast<size_t>(slot - 1) * 23; }
+size_t LinkOffset(int bucket) { return static_cast<size_t>(bucket) * 535 + 533; }
+size_t RecordOffset(int n) { return static_cast<size_t>(n) * 64; }
+
+// Names that land in bucket h, in a fixed order.
+std::vector<std::string> NamesWithHash(int16_t h, size_t count) {
+  std::vector<std::string> names;
+  for (int i = 0; names.size() < count; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    if (StudentHash(name) == h) names.push_back(name);
+  }
+  return names;
+}
+
+// Registers a student the way the register screen fills the buffer.
+uint8_t Register(const std::string& name, int16_t thai_page = 1, double thai_speed = 0.0) {
+  StudentBuffer = BlankStudentRecord();
+  StudentBuffer.Name = name;
+  StudentBuffer.Date = "5 Jan 2026";
+  StudentBuffer.Time = "09:00:00";
+  StudentBuffer.ThiPage = thai_page;
+  StudentBuffer.EngPage = 1;
+  StudentBuffer.ThiLesso = 0;
+  StudentBuffer.EngLesso = 0;
+  StudentBuffer.ThiSpeed = thai_speed;
+  StudentBuffer.EngSpeed = 0.0;
+  return AddStudent(name);
+}
+
+// Names of the active records in data-record order, as the tutor lists them.
+std::vector<std::string> ActiveNames() {
+  ReadStudentRecord(0);
+  const int count = StudentBuffer.Status - 1;
+  std::vector<std::string> names;
+  for (int n = 1; n <= count; ++n) {
+    ReadStudentRecord(static_cast<int16_t>(n));
+    if (StudentBuffer.Status == 1) names.push_back(StudentBuffer.Name);
+  }
+  return names;
+}
+
+class StudentFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateStudentFiles(); }
+  std::string Idx() const { return dir_.Read("Student.idx"); }
+  std::string Dtb() const { return dir_.Read("Student.dtb"); }
+
+  testsupport::TempDir dir_{false};
+};
+
+// ---------------------------------------------------------------------------
+// Fresh files and the record layout
+
+TEST_F(StudentFilesTest, FreshFilesHaveTheirSizesAndBlankRecords) {
+  const std::string idx = Idx();
+  const std::string dtb = Dtb();
+  ASSERT_EQ(idx.size(), IdxSize);
+  ASSERT_EQ(dtb.size(), DtbSize);
+
+  // Every bucket: 23 never-used slots, "XXX", link 0; the header links 101.
+  for (int b = 0; b < 121; ++b) {
+    for (int s = 1; s <= 23; ++s) {
+      ASSERT_EQ(idx.substr(SlotOffset(b, s), 21), "\x14" + Twenty) << b << "/" << s;
+      ASSERT_EQ(Int16At(idx, SlotOffset(b, s) + 21), 0);
+    }
+    ASSERT_EQ(idx.substr(static_cast<size_t>(b) * 535 + 529, 4), "\x03XXX");
+    ASSERT_EQ(Int16At(idx, LinkOffset(b)), b == 0 ? 101 : 0) << b;
+  }
+  // Every record blank; the header's counter 1.
+  const std::string blank = std::string("\x00\x00\x14", 3) + Twenty + "\x0b" "DD/MMM/YYYY" "\x08" "HH:MM:SS" +
+                            std::string(20, '\0');
+  ASSERT_EQ(blank.size(), 64u);
+  for (int n = 0; n < 401; ++n) {
+    std::string expected = blank;
+    if (n == 0) expected[0] = 1;
+    ASSERT_EQ(dtb.substr(RecordOffset(n), 64), expected) << n;
+  }
+
+  EXPECT_EQ(StudentBuffer.Status, 1);
+  EXPECT_EQ(StudentBuffer.Name, Twenty);
+  EXPECT_EQ(FindStudent("anyone"), 1);
+  EXPECT_EQ(FindStudent(""), 1);
+  EXPECT_EQ(FindStudent(Twenty), 1);
+  ReadStudentRecord(0);
+  EXPECT_EQ(StudentBuffer.Status, 1);
+}
+
+TEST_F(StudentFilesTest, AddedRecordIsWrittenByteForByte) {
+  StudentBuffer = BlankStudentRecord();
+  StudentBuffer.Date = "5 Jan 2026";
+  StudentBuffer.Time = "09:03:07";
+  StudentBuffer.ThiPage = 12;
+  StudentBuffer.EngPage = -2;
+  StudentBuffer.ThiLesso = 3;
+  StudentBuffer.EngLesso = 258;
+  StudentBuffer.ThiSpeed = 25.0;
+  StudentBuffer.EngSpeed = -5.33;
+  StudentBuffer.Status = 7;  // Add makes it 1
+  ASSERT_EQ(AddStudent("Ann"), 0);
+
+  const std::string expected = std::string("\x01\x00\x03" "Ann", 6) + std::string(17, '\0') + "\x0a" "5 Jan 2026" +
+                               std::string(1, '\0') + "\x08" "09:03:07" + std::string("\x0c\x00\xfe\xff\x03\x00\x02\x01", 8) +
+                               std::string("\x85\x00\x00\x00\x00\x48", 6) + std::string("\x83\xf6\x28\x5c\x8f\xaa", 6);
+  ASSERT_EQ(expected.size(), 64u);
+  const std::string dtb = Dtb();
+  EXPECT_EQ(dtb.substr(RecordOffset(1), 64), expected);
+  EXPECT_EQ(Int16At(dtb, 0), 2);
+  // The header's other bytes stay as they were.
+  EXPECT_EQ(dtb.substr(2, 62), Dtb().substr(RecordOffset(2) + 2, 62));
+
+  // The slot: "Ann" with zeros after it, record number 1.
+  const std::string idx = Idx();
+  const int h = StudentHash("Ann");
+  EXPECT_EQ(idx.substr(SlotOffset(h, 1), 23), std::string("\x03" "Ann", 4) + std::string(17, '\0') + std::string("\x01\x00", 2));
+
+  StudentBuffer = {};
+  ASSERT_EQ(FindStudent("Ann"), 0);
+  EXPECT_EQ(StudentBuffer.Status, 1);
+  EXPECT_EQ(StudentBuffer.EngPage, -2);
+  EXPECT_EQ(StudentBuffer.EngLesso, 258);
+  EXPECT_EQ(StudentBuffer.ThiSpeed, 25.0);
+}
+
+// ---------------------------------------------------------------------------
+// Names and the hash
+
+TEST(StudentHashTest, BucketsOfNames) {
+  const struct {
+    std::string name;
+    int16_t bucket;
+  } cases[] = {
+      {"abc", 27},
+      {"ABC", 85},
+      {"", 1},
+      {"abc ", 27},                                   // trailing spaces pad alike
+      {"\xA1", 91},                                   // bytes count unsigned: 161 + 9 spaces
+      {"abcdefghijklmnopqrst", StudentHash("abcdefghijklmnopqrstuvwxyz")},  // cut to 20
+      {std::string(20, '\xFF'), 10 * (2550 % 10) + 2550 % 10 + 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StudentHash(c.name), c.bucket) << c.name;
+}
+
+TEST_F(StudentFilesTest, CaseAndTrailingSpaceMakeDifferentStudents) {
+  ASSERT_EQ(Register("abc", 11), 0);
+  ASSERT_EQ(Register("ABC", 22), 0);
+  ASSERT_EQ(Register("abc ", 33), 0);
+  EXPECT_EQ(Register("abc"), 1);
+  const struct {
+    const char* name;
+    int16_t page;
+  } cases[] = {{"abc", 11}, {"ABC", 22}, {"abc ", 33}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(FindStudent(c.name), 0) << c.name;
+    EXPECT_EQ(StudentBuffer.Name, c.name);
+    EXPECT_EQ(StudentBuffer.ThiPage, c.page);
+  }
+  EXPECT_EQ(FindStudent("abc  "), 1);
+  EXPECT_EQ(FindStudent("ab"), 1);
+}
+
+TEST_F(StudentFilesTest, NamesAreCutToTwentyBytes) {
+  const std::string long_name = "abcdefghijklmnopqrstuvwxyz";
+  ASSERT_EQ(Register(long_name), 0);
+  ASSERT_EQ(FindStudent("abcdefghijklmnopqrst"), 0);
+  EXPECT_EQ(StudentBuffer.Name, "abcdefghijklmnopqrst");
+  EXPECT_EQ(FindStudent("abcdefghijklmnopqrst-other"), 0);
+  EXPECT_EQ(Register("abcdefghijklmnopqrst!"), 1);
+  EXPECT_EQ(static_cast<uint8_t>(Dtb()[RecordOffset(1) + 2]), 20);
+}
+
+// ---------------------------------------------------------------------------
+// Capacity and overflow buckets
+
+TEST_F(StudentFilesTest, The401stStudentIsRefusedWithFilesUnchanged) {
+  for (int i = 1; i <= 400; ++i) ASSERT_EQ(Register("n" + std::to_string(i)), 0) << i;
+  const std::string idx = Idx();
+  const std::string dtb = Dtb();
+  EXPECT_EQ(Int16At(dtb, 0), 401);
+  EXPECT_EQ(Register("one too many"), 9);
+  EXPECT_EQ(Register("n17"), 1);  // a duplicate is still told apart from full
+  EXPECT_EQ(Idx(), idx);
+  EXPECT_EQ(Dtb(), dtb);
+  EXPECT_EQ(FindStudent("one too many"), 1);
+  ASSERT_EQ(FindStudent("n400"), 0);
+  EXPECT_EQ(StudentBuffer.Name, "n400");
+}
+
+TEST_F(StudentFilesTest, The24thNameOfABucketGoesToOverflowBucket101) {
+  const std::vector<std::string> names = NamesWithHash(27, 25);
+  for (int i = 0; i < 23; ++i) ASSERT_EQ(Register(names[i]), 0);
+  std::string idx = Idx();
+  for (int s = 1; s <= 23; ++s) {
+    EXPECT_EQ(StringAt(idx, SlotOffset(27, s)), names[s - 1]);
+    EXPECT_EQ(Int16At(idx, SlotOffset(27, s) + 21), s);
+  }
+  EXPECT_EQ(Int16At(idx, LinkOffset(27)), 0);
+
+  ASSERT_EQ(Register(names[23]), 0);
+  idx = Idx();
+  EXPECT_EQ(StringAt(idx, SlotOffset(101, 1)), names[23]);
+  EXPECT_EQ(Int16At(idx, SlotOffset(101, 1) + 21), 24);
+  EXPECT_EQ(Int16At(idx, LinkOffset(27)), 101);
+  EXPECT_EQ(Int16At(idx, LinkOffset(101)), 0);
+  EXPECT_EQ(Int16At(idx, LinkOffset(0)), 102);
+
+  // The 25th fills slot 2 of the same overflow bucket, no new bucket.
+  ASSERT_EQ(Register(names[24]), 0);
+  idx = Idx();
+  EXPECT_EQ(StringAt(idx, SlotOffset(101, 2)), names[24]);
+  EXPECT_EQ(Int16At(idx, LinkOffset(0)), 102);
+
+  for (int i = 0; i < 25; ++i) {
+    ASSERT_EQ(FindStudent(names[i]), 0) << names[i];
+    EXPECT_EQ(StudentBuffer.Name, names[i]);
+  }
+  EXPECT_EQ(Register(names[24]), 1);
+}
+
+TEST_F(StudentFilesTest, WithEveryOverflowBucketHandedOutAFullChainIsRefused) {
+  const std::vector<std::string> names = NamesWithHash(27, 24);
+  for (int i = 0; i < 23; ++i) ASSERT_EQ(Register(names[i]), 0);
+  // Buckets 101..120 are all handed out: the index header's link is 121.
+  std::string idx = Idx();
+  PutInt16At(idx, LinkOffset(0), 121);
+  dir_.Write("Student.idx", idx);
+  const std::string dtb = Dtb();
+
+  EXPECT_EQ(Register(names[23]), 9);
+  EXPECT_EQ(Idx(), idx);
+  EXPECT_EQ(Dtb(), dtb);
+  // A chain with room left still takes names.
+  EXPECT_EQ(Register("ABC"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Deletion, saving and compaction
+
+TEST_F(StudentFilesTest, DeleteFreesTheSlotAndLaterSlotsAreStillFound) {
+  const std::vector<std::string> names = NamesWithHash(40, 3);
+  for (const auto& name : names) ASSERT_EQ(Register(name), 0);
+
+  ASSERT_EQ(DeleteStudent(names[1]), 0);
+  EXPECT_EQ(StudentBuffer.Status, 2);
+  EXPECT_EQ(StudentBuffer.Name, names[1]);
+  const std::string idx = Idx();
+  EXPECT_EQ(StringAt(idx, SlotOffset(40, 2)), names[1]);
+  EXPECT_EQ(Int16At(idx, SlotOffset(40, 2) + 21), 0);
+  EXPECT_EQ(Int16At(Dtb(), RecordOffset(2)), 2);
+
+  EXPECT_EQ(FindStudent(names[1]), 1);
+  EXPECT_EQ(DeleteStudent(names[1]), 1);
+  ASSERT_EQ(FindStudent(names[2]), 0);
+  EXPECT_EQ(StudentBuffer.Name, names[2]);
+  // A name behind the freed slot is still a duplicate; a new one takes the
+  // freed slot.
+  EXPECT_EQ(Register(names[2]), 1);
+  const std::string fresh = NamesWithHash(40, 4)[3];
+  ASSERT_EQ(Register(fresh), 0);
+  EXPECT_EQ(StringAt(Idx(), SlotOffset(40, 2)), fresh);
+  EXPECT_EQ(Int16At(Idx(), SlotOffset(40, 2) + 21), 4);
+}
+
+TEST_F(StudentFilesTest, CompactionAfterDeletingTheSecondOfThree) {
+  ASSERT_EQ(Register("first", 5, 12.5), 0);
+  ASSERT_EQ(Register("second", 6), 0);
+  ASSERT_EQ(Register("third", 7, 31.25), 0);
+  const std::string old_dtb = Dtb();
+  ASSERT_EQ(DeleteStudent("second"), 0);
+  CompactStudentFiles();
+
+  const std::string dtb = Dtb();
+  ASSERT_EQ(dtb.size(), DtbSize);
+  EXPECT_EQ(Int16At(dtb, 0), 3);
+  EXPECT_EQ(dtb.substr(RecordOffset(1), 64), old_dtb.substr(RecordOffset(1), 64));
+  EXPECT_EQ(dtb.substr(RecordOffset(2), 64), old_dtb.substr(RecordOffset(3), 64));
+  EXPECT_EQ(dtb.substr(RecordOffset(3), 64), old_dtb.substr(RecordOffset(4), 64));  // blank
+
+  const std::string bak = dir_.Read("Student.bak");
+  ASSERT_EQ(bak.size(), 3u * 64);
+  EXPECT_EQ(bak.substr(0, 64), std::string(64, '\0'));
+  EXPECT_EQ(bak.substr(64, 64), dtb.substr(RecordOffset(1), 64));
+  EXPECT_EQ(bak.substr(128, 64), dtb.substr(RecordOffset(2), 64));
+
+  EXPECT_EQ(StudentBuffer.Name, "third");
+  EXPECT_EQ(StudentBuffer.Status, 1);
+  EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"first", "third"}));
+  EXPECT_EQ(FindStudent("second"), 1);
+  ASSERT_EQ(FindStudent("third"), 0);
+  EXPECT_EQ(StudentBuffer.ThiPage, 7);
+  EXPECT_EQ(StudentBuffer.ThiSpeed, 31.25);
+  // The index is as new: no freed slot is left.
+  const std::string idx = Idx();
+  EXPECT_EQ(Int16At(idx, SlotOffset(StudentHash("third"), 1) + 21), 2);
+  EXPECT_EQ(Int16At(idx, LinkOffset(0)), 101);
+}
+
+TEST_F(StudentFilesTest, CompactionHandsOutOverflowBucketsAgain) {
+  const std::vector<std::string> names = NamesWithHash(27, 25);
+  for (const auto& name : names) ASSERT_EQ(Register(name), 0);
+  ASSERT_EQ(DeleteStudent(names[0]), 0);
+  ASSERT_EQ(DeleteStudent(names[1]), 0);
+  CompactStudentFiles();
+  const std::string idx = Idx();
+  EXPECT_EQ(Int16At(idx, LinkOffset(27)), 0);
+  EXPECT_EQ(Int16At(idx, LinkOffset(0)), 101);
+  EXPECT_EQ(StringAt(idx, SlotOffset(27, 23)), names[24]);
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), ActiveNames());
+}
+
+TEST_F(StudentFilesTest, CompactionWithNoActiveRecordLeavesTheBlankBuffer) {
+  ASSERT_EQ(Register("only"), 0);
+  ASSERT_EQ(DeleteStudent("only"), 0);
+  CompactStudentFiles();
+  EXPECT_EQ(StudentBuffer.Status, 1);
+  EXPECT_EQ(StudentBuffer.Name, Twenty);
+  EXPECT_EQ(dir_.Read("Student.bak"), std::string(64, '\0'));
+  ReadStudentRecord(0);
+  EXPECT_EQ(StudentBuffer.Status, 1);
+}
+
+TEST_F(StudentFilesTest, SaveProgressReplacesTheRecordOrWritesNothing) {
+  ASSERT_EQ(Register("Ann"), 0);
+  ASSERT_EQ(Register("Bob"), 0);
+  const std::string idx = Idx();
+  const std::string dtb = Dtb();
+  StudentBuffer.Name = "Nobody";
+  EXPECT_EQ(SaveProgress("Nobody"), 1);
+  EXPECT_EQ(Idx(), idx);
+  EXPECT_EQ(Dtb(), dtb);
+
+  ASSERT_EQ(FindStudent("Ann"), 0);
+  StudentBuffer.ThiPage = 44;
+  StudentBuffer.ThiSpeed = 18.75;
+  ASSERT_EQ(SaveProgress("Ann"), 0);
+  StudentBuffer = {};
+  ASSERT_EQ(FindStudent("Ann"), 0);
+  EXPECT_EQ(StudentBuffer.ThiPage, 44);
+  EXPECT_EQ(StudentBuffer.ThiSpeed, 18.75);
+  EXPECT_EQ(Dtb().substr(RecordOffset(2), 64), dtb.substr(RecordOffset(2), 64));
+}
+
+// A rebuild stopped after Student.dtb was replaced but before Student.idx:
+// the old index holds the students at their old numbers.
+TEST_F(StudentFilesTest, IndexBehindTheDataFileIsMadeAgainFromIt) {
+  for (const char* name : {"first", "second", "third", "fourth"}) ASSERT_EQ(Register(name), 0);
+  ASSERT_EQ(DeleteStudent("first"), 0);
+  const std::string old_idx = Idx();
+  CompactStudentFiles();
+  const std::string new_idx = Idx();
+  dir_.Write("Student.idx", old_idx);
+
+  ASSERT_EQ(FindStudent("fourth"), 0);
+  EXPECT_EQ(StudentBuffer.Name, "fourth");
+  EXPECT_EQ(Idx(), new_idx);
+  EXPECT_EQ(FindStudent("first"), 1);
+
+  // The same with a save and an addition first.
+  dir_.Write("Student.idx", old_idx);
+  ASSERT_EQ(Register("fifth"), 0);
+  ASSERT_EQ(FindStudent("third"), 0);
+  StudentBuffer.EngPage = 9;
+  ASSERT_EQ(SaveProgress("third"), 0);
+  ASSERT_EQ(FindStudent("third"), 0);
+  EXPECT_EQ(StudentBuffer.EngPage, 9);
+  ReadStudentRecord(2);
+  EXPECT_EQ(StudentBuffer.Name, "third");
+  EXPECT_EQ(StudentBuffer.EngPage, 9);
+  ASSERT_EQ(FindStudent("fifth"), 0);
+  EXPECT_EQ(StudentBuffer.Name, "fifth");
+  EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"second", "third", "fourth", "fifth"}));
+  ASSERT_EQ(DeleteStudent("second"), 0);
+  EXPECT_EQ(FindStudent("second"), 1);
+  ASSERT_EQ(FindStudent("fourth"), 0);
+  EXPECT_EQ(StudentBuffer.Name, "fourth");
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files
+
+using Patch = void (*)(std::string& idx, std::string& dtb);
+using Operation = void (*)();
+
+TEST_F(StudentFilesTest, DamagedFilesStopWithIoError100) {
+  // 23 names fill bucket 27, so a lookup of another name of that bucket
+  // follows its link.
+  const std::vector<std::string> names = NamesWithHash(27, 23);
+  for (const auto& name : names) ASSERT_EQ(Register(name), 0);
+  const std::string idx = Idx();
+  const std::string dtb = Dtb();
+
+  const struct {
+    const char* what;
+    Patch patch;
+    Operation operation;
+  } cases[] = {
+      {"slot record number 401", [](std::string& i, std::string&) { PutInt16At(i, SlotOffset(27, 1) + 21, 401); },
+       [] { FindStudent("abc"); }},
+      {"slot record number -1", [](std::string& i, std::string&) { PutInt16At(i, SlotOffset(27, 5) + 21, -1); },
+       [] { FindStudent("abc"); }},
+      {"slot name length 21", [](std::string& i, std::string&) { i[SlotOffset(27, 2)] = 21; },
+       [] { FindStudent("abc"); }},
+      {"link 5", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), 5); }, [] { FindStudent("abc"); }},
+      {"link 121", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), 121); },
+       [] { FindStudent("abc"); }},
+      {"link -1", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), -1); },
+       [] { FindStudent("abc"); }},
+      {"chain looping back",
+       [](std::string& i, std::string&) {
+         PutInt16At(i, LinkOffset(27), 101);
+         PutInt16At(i, LinkOffset(101), 101);
+         for (int s = 1; s <= 23; ++s) PutInt16At(i, SlotOffset(101, s) + 21, 1);
+       },
+       [] { FindStudent("abc"); }},
+      {"index header link 100", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(0), 100); },
+       [] { Register("abc"); }},
+      {"index header link 122", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(0), 122); },
+       [] { Register("abc"); }},
+      {"data counter 0", [](std::string&, std::string& d) { PutInt16At(d, 0, 0); }, [] { Register("new"); }},
+      {"data counter 402", [](std::string&, std::string& d) { PutInt16At(d, 0, 402); }, [] { ReadStudentRecord(0); }},
+      {"data counter -7 on compaction", [](std::string&, std::string& d) { PutInt16At(d, 0, -7); },
+       [] { CompactStudentFiles(); }},
+      {"record name length 30", [](std::string&, std::string& d) { d[RecordOffset(3) + 2] = 30; },
+       [] { ReadStudentRecord(3); }},
+      {"record date length 12", [](std::string&, std::string& d) { d[RecordOffset(1) + 23] = 12; },
+       [] { FindStudent(NamesWithHash(27, 1)[0]); }},
+      {"record time length 9 on compaction", [](std::string&, std::string& d) { d[RecordOffset(2) + 35] = 9; },
+       [] { CompactStudentFiles(); }},
+      {"short data file", [](std::string&, std::string& d) { d.resize(1000); }, [] { ReadStudentRecord(100); }},
+      {"short index file", [](std::string& i, std::string&) { i.resize(27 * 535 + 100); },
+       [] { FindStudent("abc"); }},
+      {"record number 401 asked for", [](std::string&, std::string&) {}, [] { ReadStudentRecord(401); }},
+      {"record number -1 asked for", [](std::string&, std::string&) {}, [] { ReadStudentRecord(-1); }},
+  };
+  for (const auto& c : cases) {
+    std::string i = idx;
+    std::string d = dtb;
+    c.patch(i, d);
+    dir_.Write("Student.idx", i);
+    dir_.Write("Student.dtb", d);
+    EXPECT_EXIT(c.operation(), ::testing::ExitedWithCode(100), "Student") << c.what;
+  }
+}
+
+TEST_F(StudentFilesTest, MissingFileStopsWithFileNotFound) {
+  std::remove("Student.idx");
+  EXPECT_EXIT(FindStudent("abc"), ::testing::ExitedWithCode(2), "Student.idx");
+  EXPECT_EXIT(AddStudent("abc"), ::testing::ExitedWithCode(2), "Student.idx");
+  std::remove("Student.dtb");
+  EXPECT_EXIT(ReadStudentRecord(0), ::testing::ExitedWithCode(2), "Student.dtb");
+  EXPECT_EXIT(CompactStudentFiles(), ::testing::ExitedWithCode(2), "Student.dtb");
+}
+
+// ---------------------------------------------------------------------------
+// Rebuilds interrupted at every file operation
+
+// Runs the rebuild in a child that stops at file operation k; true when the
+// child got through without meeting the fault.
+bool RunInterrupted(void (*rebuild)(), int k, int& exit_code) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    plat::InjectFileFault(k);
+    rebuild();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return exit_code == 0;
+}
+
+// True when the tutor's reader gets through every student without a stop.
+bool ReadableInChild() {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (const auto& name : ActiveNames()) FindStudent(name);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class InterruptedRebuildTest : public StudentFilesTest {
+ protected:
+  // 26 names in one chain (an overflow bucket) and four more; three deleted
+  // so that the compaction moves most records.
+  void SetUp() override {
+    StudentFilesTest::SetUp();
+    names_ = NamesWithHash(27, 26);
+    for (const char* other : {"Ann", "Bob", "Cid", "Dee"}) names_.push_back(other);
+    for (size_t i = 0; i < names_.size(); ++i)
+      ASSERT_EQ(Register(names_[i], static_cast<int16_t>(i + 1), 10.0 + static_cast<double>(i)), 0);
+    for (size_t gone : {1u, 9u, 24u}) {
+      ASSERT_EQ(DeleteStudent(names_[gone]), 0);
+      deleted_.push_back(names_[gone]);
+    }
+    for (const auto& name : names_)
+      if (std::find(deleted_.begin(), deleted_.end(), name) == deleted_.end()) active_.push_back(name);
+    old_idx_ = Idx();
+    old_dtb_ = Dtb();
+  }
+
+  void PutBackOldFiles() {
+    dir_.Write("Student.idx", old_idx_);
+    dir_.Write("Student.dtb", old_dtb_);
+    std::remove("Student.bak");
+  }
+
+  // Every student of `expected` is found with its own record and progress,
+  // the others are not, and the files still take a new student.
+  void ExpectStudents(const std::vector<std::string>& expected, int k) {
+    ASSERT_TRUE(ReadableInChild()) << "stopped reading after a fault at operation " << k;
+    ASSERT_EQ(ActiveNames(), expected) << "fault at operation " << k;
+    for (const auto& name : names_) {
+      const bool present = std::find(expected.begin(), expected.end(), name) != expected.end();
+      const uint8_t result = FindStudent(name);
+      ASSERT_EQ(result, present ? 0 : 1) << name << ", fault at operation " << k;
+      if (!present) continue;
+      ASSERT_EQ(StudentBuffer.Name, name);
+      const auto i = std::find(names_.begin(), names_.end(), name) - names_.begin();
+      ASSERT_EQ(StudentBuffer.ThiPage, i + 1) << name;
+      ASSERT_EQ(StudentBuffer.ThiSpeed, 10.0 + static_cast<double>(i)) << name;
+    }
+    ASSERT_EQ(Register("newcomer"), 0) << "fault at operation " << k;
+    ASSERT_EQ(FindStudent("newcomer"), 0);
+    EXPECT_EQ(StudentBuffer.Name, "newcomer");
+  }
+
+  std::vector<std::string> names_;
+  std::vector<std::string> deleted_;
+  std::vector<std::string> active_;
+  std::string old_idx_;
+  std::string old_dtb_;
+};
+
+TEST_F(InterruptedRebuildTest, CompactionLeavesTheOldOrTheNewFiles) {
+  CompactStudentFiles();
+  const std::string new_idx = Idx();
+  const std::string new_dtb = Dtb();
+
+  bool completed = false;
+  bool saw_data_ahead = false;  // stopped between the two files
+  int faults = 0;
+  for (int k = 0; !completed && k < 5000; ++k) {
+    PutBackOldFiles();
+    int code = 0;
+    completed = RunInterrupted(CompactStudentFiles, k, code);
+    if (!completed) {
+      ++faults;
+      ASSERT_TRUE(code == plat::IoAccessDenied || code == plat::IoReadPastEnd || code == plat::IoWriteFailed)
+          << "exit " << code << " at operation " << k;
+    }
+    const std::string dtb = Dtb();
+    ASSERT_TRUE(dtb == old_dtb_ || dtb == new_dtb) << "Student.dtb half written at operation " << k;
+    const std::string idx = Idx();
+    ASSERT_TRUE(idx == old_idx_ || idx == new_idx) << "Student.idx half written at operation " << k;
+    saw_data_ahead = saw_data_ahead || (dtb == new_dtb && idx == old_idx_);
+    // The students are all there, whichever files are in place.
+    ExpectStudents(active_, k);
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(saw_data_ahead);
+  // Every record read and every file written was a point of failure.
+  EXPECT_GT(faults, static_cast<int>(names_.size()));
+}
+
+TEST_F(InterruptedRebuildTest, ErasingLeavesAllStudentsOrNone) {
+  bool completed = false;
+  bool saw_old = false;
+  for (int k = 0; !completed && k < 5000; ++k) {
+    PutBackOldFiles();
+    int code = 0;
+    completed = RunInterrupted(CreateStudentFiles, k, code);
+    ReadStudentRecord(0);
+    const bool erased = StudentBuffer.Status == 1;
+    saw_old = saw_old || !erased;
+    if (completed) {
+      ASSERT_TRUE(erased);
+    }
+    ExpectStudents(erased ? std::vector<std::string>{} : active_, k);
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(saw_old);
+}
+
+// ---------------------------------------------------------------------------
+// The 6-byte real
+
+std::string RealBytes(double value) {
+  uint8_t bytes[6];
+  EncodeReal48(value, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), 6);
+}
+
+double RealValue(const std::string& bytes) { return DecodeReal48(reinterpret_cast<const uint8_t*>(bytes.data())); }
+
+TEST(Real48Test, EncodesToTheNearestReal) {
+  const double largest = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
+  const double smallest = std::ldexp(1.0, -128);
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    std::string bytes;
+    double decoded;
+  } cases[] = {
+      {0.0, std::string(6, '\0'), 0.0},
+      {-0.0, std::string(6, '\0'), 0.0},
+      {1.0, std::string("\x81\0\0\0\0\0", 6), 1.0},
+      {-1.0, std::string("\x81\0\0\0\0\x80", 6), -1.0},
+      {25.0, std::string("\x85\0\0\0\0\x48", 6), 25.0},
+      {-5.33, std::string("\x83\xf6\x28\x5c\x8f\xaa", 6), -std::ldexp(4.0, 0) * (1.0 + 0x2a8f5c28f6 / std::ldexp(1.0, 39))},
+      {0.5, std::string("\x80\0\0\0\0\0", 6), 0.5},
+      {1e-40, std::string(6, '\0'), 0.0},
+      {-1e-40, std::string(6, '\0'), 0.0},
+      {std::ldexp(1.0, -129), std::string(6, '\0'), 0.0},
+      {smallest, std::string("\x01\0\0\0\0\0", 6), smallest},
+      {std::ldexp(1.0 - std::ldexp(1.0, -50), -128), std::string("\x01\0\0\0\0\0", 6), smallest},  // rounds up
+      {1e40, std::string("\xff\xff\xff\xff\xff\x7f", 6), largest},
+      {-1e300, std::string("\xff\xff\xff\xff\xff\xff", 6), -largest},
+      {largest, std::string("\xff\xff\xff\xff\xff\x7f", 6), largest},
+      {std::ldexp(2.0 - std::ldexp(1.0, -41), 126), std::string("\xff\xff\xff\xff\xff\x7f", 6), largest},
+      {inf, std::string("\xff\xff\xff\xff\xff\x7f", 6), largest},
+      {-inf, std::string("\xff\xff\xff\xff\xff\xff", 6), -largest},
+      {std::numeric_limits<double>::quiet_NaN(), std::string(6, '\0'), 0.0},
+      {std::numeric_limits<double>::denorm_min(), std::string(6, '\0'), 0.0},
+      // Ties go to the even fraction.
+      {1.0 + std::ldexp(1.0, -40), std::string("\x81\0\0\0\0\0", 6), 1.0},
+      {1.0 + 3 * std::ldexp(1.0, -40), std::string("\x81\x02\0\0\0\0", 6), 1.0 + std::ldexp(1.0, -38)},
+      {1.0 + 3 * std::ldexp(1.0, -41), std::string("\x81\x01\0\0\0\0", 6), 1.0 + std::ldexp(1.0, -39)},
+      // Rounding up carries into the exponent.
+      {2.0 - std::ldexp(1.0, -41), std::string("\x82\0\0\0\0\0", 6), 2.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RealBytes(c.value), c.bytes) << c.value;
+    EXPECT_EQ(RealValue(c.bytes), c.decoded) << c.value;
+  }
+  EXPECT_NEAR(RealValue(RealBytes(-5.33)), -5.33, 1e-11);
+}
+
+TEST(Real48Test, EveryByteSequenceDecodesAndEncodesBack) {
+  std::vector<std::string> samples = {std::string(6, '\0'), std::string(6, '\xff'), std::string("\0\xff\xff\xff\xff\xff", 6),
+                                      std::string("\x01\0\0\0\0\x80", 6), std::string("\xff\0\0\0\0\x80", 6)};
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    std::string s(6, '\0');
+    for (int b = 0; b < 6; ++b) s[b] = static_cast<char>(state >> (8 * b + 16));
+    samples.push_back(s);
+  }
+  for (const auto& s : samples) {
+    const double value = RealValue(s);
+    ASSERT_TRUE(std::isfinite(value));
+    if (s[0] == 0) {
+      ASSERT_EQ(value, 0.0);
+      ASSERT_EQ(RealBytes(value), std::string(6, '\0'));
+    } else {
+      ASSERT_EQ(RealBytes(value), s);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// kltt-students: the students of a data folder as a table or as CSV, and
+// empty student files for a new data folder.
+//
+//   kltt-students [DIR]           table of the students in DIR (default .)
+//   kltt-students --csv [DIR]     the same as CSV
+//   kltt-students --create DIR    empty Student.idx and Student.dtb in DIR
+//
+// The files are read by the tutor's own student file code, so a damaged file
+// stops with the tutor's I/O error number as the exit code.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "screen/tis620.h"
+#include "students/student_files.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: kltt-students [DIR]\n"
+               "       kltt-students --csv [DIR]\n"
+               "       kltt-students --create DIR\n");
+}
+
+bool EnterFolder(const std::string& dir, bool create) {
+  std::error_code ec;
+  if (create) std::filesystem::create_directories(dir, ec);
+  std::filesystem::current_path(dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "kltt-students: %s: %s\n", dir.c_str(), ec.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+// Columns a TIS-620 text takes on screen: Thai vowels and marks written
+// above or below a letter take none.
+int ScreenWidth(const std::string& tis) {
+  int width = 0;
+  for (const char c : tis) {
+    const auto b = static_cast<uint8_t>(c);
+    const bool mark = b == 0xD1 || (b >= 0xD4 && b <= 0xDA) || (b >= 0xE7 && b <= 0xEE);
+    if (!mark) ++width;
+  }
+  return width;
+}
+
+std::string Padded(const std::string& tis, int width) {
+  std::string text = Utf8FromTis(tis);
+  for (int w = ScreenWidth(tis); w < width; ++w) text += ' ';
+  return text;
+}
+
+const char* StatusText(int16_t status) {
+  switch (status) {
+    case 0: return "blank";
+    case 1: return "active";
+    case 2: return "deleted";
+    default: return "?";
+  }
+}
+
+// A CSV field in double quotes, inner quotes doubled.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+void PrintStudents(bool csv) {
+  ReadStudentRecord(0);
+  const int count = StudentBuffer.Status - 1;
+  if (csv) {
+    std::printf("record,status,name,date,time,thai_page,thai_lesson,thai_speed,"
+                "english_page,english_lesson,english_speed\n");
+  } else {
+    std::printf("%-4s %-7s %-20s %-11s %-8s %5s %5s %8s %5s %5s %8s\n", "Rec", "Status", "Name", "Date",
+                "Time", "ThPg", "ThLs", "ThSpeed", "EnPg", "EnLs", "EnSpeed");
+  }
+  for (int n = 1; n <= count; ++n) {
+    ReadStudentRecord(static_cast<int16_t>(n));
+    const StudentRecord& r = StudentBuffer;
+    if (csv) {
+      std::printf("%d,%s,%s,%s,%s,%d,%d,%.12g,%d,%d,%.12g\n", n, StatusText(r.Status),
+                  Quoted(Utf8FromTis(r.Name)).c_str(), Quoted(r.Date).c_str(), Quoted(r.Time).c_str(), r.ThiPage,
+                  r.ThiLesso, r.ThiSpeed, r.EngPage, r.EngLesso, r.EngSpeed);
+    } else {
+      std::printf("%-4d %-7s %s %-11s %-8s %5d %5d %8.2f %5d %5d %8.2f\n", n, StatusText(r.Status),
+                  Padded(r.Name, 20).c_str(), r.Date.c_str(), r.Time.c_str(), r.ThiPage, r.ThiLesso, r.ThiSpeed,
+                  r.EngPage, r.EngLesso, r.EngSpeed);
+    }
+  }
+  if (!csv) std::printf("%d student record%s\n", count, count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir = ".";
+  bool csv = false;
+  bool create = false;
+  int i = 1;
+  if (i < argc && std::string(argv[i]) == "--csv") {
+    csv = true;
+    ++i;
+  } else if (i < argc && std::string(argv[i]) == "--create") {
+    create = true;
+    ++i;
+    if (i >= argc) {
+      Usage();
+      return 1;
+    }
+  }
+  if (i < argc) dir = argv[i++];
+  if (i < argc || (!dir.empty() && dir[0] == '-')) {
+    Usage();
+    return 1;
+  }
+  if (!EnterFolder(dir, create)) return 1;
+  if (create) {
+    CreateStudentFiles();
+    return 0;
+  }
+  PrintStudents(csv);
+  return 0;
+}
