@@ -201,33 +201,35 @@ void PushKey(PcKey key) {
   ++buffer.count;
 }
 
-// The modifiers as the physical keys stand, whatever the desktop layout.
-Modifiers CurrentModifiers() {
-  const Uint8* down = SDL_GetKeyboardState(nullptr);
+// The modifiers that went with a key. SDL tracks them by the modifier keys
+// themselves, so a desktop layout does not change them; AltGr counts as Alt,
+// as the right Alt key of a PC.
+Modifiers ModifiersOf(SDL_Keymod mod) {
   Modifiers mods;
-  mods.shift = down[SDL_SCANCODE_LSHIFT] || down[SDL_SCANCODE_RSHIFT];
-  mods.ctrl = down[SDL_SCANCODE_LCTRL] || down[SDL_SCANCODE_RCTRL];
-  mods.alt = down[SDL_SCANCODE_LALT] || down[SDL_SCANCODE_RALT];
-  mods.caps_lock = (SDL_GetModState() & KMOD_CAPS) != 0;
+  mods.shift = (mod & KMOD_SHIFT) != 0;
+  mods.ctrl = (mod & KMOD_CTRL) != 0;
+  mods.alt = (mod & (KMOD_ALT | KMOD_MODE)) != 0;
+  mods.caps_lock = (mod & KMOD_CAPS) != 0;
   return mods;
 }
 
 // A key went down (or repeats): its PC key joins the buffer.
-void StrikeKey(int scancode) {
+void StrikeKey(int scancode, SDL_Keymod mod) {
   PcKey key;
-  if (PcKeyFromUsb(scancode, CurrentModifiers(), key)) PushKey(key);
+  if (PcKeyFromUsb(scancode, ModifiersOf(mod), key)) PushKey(key);
 }
 
 void OnKeyDown(const SDL_KeyboardEvent& event) {
   if (event.repeat) return;  // the desktop's repeat; ours is the PC's
   const int scancode = event.keysym.scancode;
+  const SDL_Keymod mod = static_cast<SDL_Keymod>(event.keysym.mod);
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-  if (enter && CurrentModifiers().alt) {
+  if (enter && ModifiersOf(mod).alt) {
     typematic.held = -1;
     ToggleFullscreen();
     return;
   }
-  StrikeKey(scancode);
+  StrikeKey(scancode, mod);
   typematic.held = scancode;
   typematic.next_ms = SDL_GetTicks64() + RepeatDelayMs;
 }
@@ -266,7 +268,7 @@ void HandleEvent(const SDL_Event& event) {
 
 void RunTypematic(uint64_t now_ms) {
   while (typematic.held >= 0 && now_ms >= typematic.next_ms) {
-    StrikeKey(typematic.held);
+    StrikeKey(typematic.held, SDL_GetModState());
     typematic.next_ms += RepeatPeriodMs;
   }
 }
@@ -301,13 +303,13 @@ void WaitEvents(uint64_t deadline_ms, bool stop_on_key) {
 // The speaker device opens with the first tone and closes after a few
 // seconds of silence, so that a waiting tutor keeps no audio thread busy.
 constexpr uint64_t SpeakerIdleCloseMs = 3000;
-constexpr int SpeakerRate_hz = 44100;
+constexpr int SpeakerRateHz = 44100;
 constexpr int16_t SpeakerAmplitude = 4000;
 
 struct Speaker {
   SDL_AudioDeviceID device = 0;
   bool unavailable = false;  // no sound device: tones stay silent
-  int rate_hz = SpeakerRate_hz;
+  int rate_hz = SpeakerRateHz;
   uint32_t phase = 0;        // only the audio callback touches it
   uint64_t silent_since_ms = 0;
 };
@@ -339,7 +341,7 @@ bool OpenSpeaker() {
     return false;
   }
   SDL_AudioSpec want = {};
-  want.freq = SpeakerRate_hz;
+  want.freq = SpeakerRateHz;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;  // about 12 ms: a tone starts and stops promptly
@@ -351,7 +353,7 @@ bool OpenSpeaker() {
     speaker.unavailable = true;
     return false;
   }
-  speaker.rate_hz = have.freq > 0 ? have.freq : SpeakerRate_hz;
+  speaker.rate_hz = have.freq > 0 ? have.freq : SpeakerRateHz;
   SDL_PauseAudioDevice(speaker.device, 0);
   return true;
 }
