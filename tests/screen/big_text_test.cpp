@@ -187,7 +187,6 @@ TEST_F(BigTextTest, GlyphBytesAreColumnsOfThreeBands) {
 using BigFontFilesDeathTest = BigTextTest;
 
 TEST_F(BigFontFilesDeathTest, MissingOrShortFileStops) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   dir_.Write("Font2.Big", std::string(BigFontFileSize - 1, '\0'));
   EXPECT_EXIT(LoadBigFonts(), ::testing::ExitedWithCode(plat::IoReadPastEnd), "Font2.Big");
   std::remove("Font1.Big");
