@@ -7,16 +7,19 @@
 //                      ThiLesso, EngLesso, ThiSpeed (real), EngSpeed (real)
 //   IndexBucket   535: 23 slots of (name[20], record number), "XXX", link
 //
-// A rebuild (creating the files, compaction) makes both new files in memory
+// Student.bak (compaction only) holds the active records from record 1 on;
+// its record 0 is written as 64 zero bytes.
+//
+// A rebuild (creating the files, compaction) makes the new files in memory
 // and writes each under a temporary name that replaces the old file only when
-// it is complete, Student.dtb first. Its replacement is the moment the
-// rebuild takes effect. Should the program stop before Student.idx follows,
-// the old index still holds exactly the names of the students but at their
-// old record numbers; every lookup checks that the record its slot names is
-// that active student, and on a mismatch makes the index again from
-// Student.dtb before it goes on. So a lookup never acts on a record that is
-// not the one it looked for, and an interruption anywhere leaves either the
-// old students or the new ones.
+// it is complete: Student.bak, then Student.dtb, then Student.idx. The
+// replacement of Student.dtb is the moment the rebuild takes effect. Should
+// the program stop before Student.idx follows, the old index still holds
+// exactly the names of the students but at their old record numbers; every
+// lookup checks that the record its slot names is that active student, and on
+// a mismatch makes the index again from Student.dtb before it goes on. So a
+// lookup never acts on a record that is not the one it looked for, and an
+// interruption anywhere leaves either the old students or the new ones.
 //
 // [SECTION] Byte layouts
 // [SECTION] Files on disk or in memory
@@ -599,4 +602,22 @@ double DecodeReal48(const uint8_t in[6]) {
   fraction &= (uint64_t{1} << 39) - 1;
   const double magnitude = std::ldexp(static_cast<double>((uint64_t{1} << 39) | fraction), in[0] - 129 - 39);
   return (in[5] & 0x80) != 0 ? -magnitude : magnitude;
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Room for one more
+// ---------------------------------------------------------------------------
+
+bool StudentWouldFit(const std::string& name) {
+  const std::string key = CutName(name);
+  StudentFiles files;
+  OpenFiles(files, true);
+  uint8_t header[StudentRecordSize];
+  bool fits = ReadDataCounter(files.data, header) <= MaxStudents;
+  if (fits) {
+    const ChainSpot spot = SearchChain(files.index, key);
+    if (!spot.found && spot.free_bucket_number == 0) fits = ReadBucket(files.index, 0).Link <= LastOverflowBucket;
+  }
+  CloseFiles(files);
+  return fits;
 }

@@ -66,3 +66,8 @@ StudentRecord BlankStudentRecord();
 // The 6-byte real of the files.
 void EncodeReal48(double value, uint8_t out[6]);
 double DecodeReal48(const uint8_t in[6]);
+
+// True unless AddStudent(name) would report full: the data file has room for
+// one more record and the name's chain has a free slot or an overflow bucket
+// is left. Writes nothing. (The rename window asks before it deletes.)
+bool StudentWouldFit(const std::string& name);

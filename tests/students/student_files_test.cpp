@@ -1,6 +1,8 @@
 // The student files: formats byte for byte, the hashed index with its
 // overflow chains, deletion and compaction, the 6-byte real, damaged files,
 // and rebuilds interrupted at every file operation.
+#include "students/student_files.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "students/student_files.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -37,7 +38,9 @@ std::string StringAt(const std::string& bytes, size_t offset) {
   return bytes.substr(offset + 1, static_cast<uint8_t>(bytes[offset]));
 }
 
-size_t SlotOffset(int bucket, int slot) { return static_cast<size_t>(bucket) * 535 + static_cast<size_t>(slot - 1) * 23; }
+size_t SlotOffset(int bucket, int slot) {
+  return static_cast<size_t>(bucket) * 535 + static_cast<size_t>(slot - 1) * 23;
+}
 size_t LinkOffset(int bucket) { return static_cast<size_t>(bucket) * 535 + 533; }
 size_t RecordOffset(int n) { return static_cast<size_t>(n) * 64; }
 
@@ -106,7 +109,11 @@ TEST_F(StudentFilesTest, FreshFilesHaveTheirSizesAndBlankRecords) {
     ASSERT_EQ(Int16At(idx, LinkOffset(b)), b == 0 ? 101 : 0) << b;
   }
   // Every record blank; the header's counter 1.
-  const std::string blank = std::string("\x00\x00\x14", 3) + Twenty + "\x0b" "DD/MMM/YYYY" "\x08" "HH:MM:SS" +
+  const std::string blank = std::string("\x00\x00\x14", 3) + Twenty +
+                            "\x0b"
+                            "DD/MMM/YYYY"
+                            "\x08"
+                            "HH:MM:SS" +
                             std::string(20, '\0');
   ASSERT_EQ(blank.size(), 64u);
   for (int n = 0; n < 401; ++n) {
@@ -137,8 +144,17 @@ TEST_F(StudentFilesTest, AddedRecordIsWrittenByteForByte) {
   StudentBuffer.Status = 7;  // Add makes it 1
   ASSERT_EQ(AddStudent("Ann"), 0);
 
-  const std::string expected = std::string("\x01\x00\x03" "Ann", 6) + std::string(17, '\0') + "\x0a" "5 Jan 2026" +
-                               std::string(1, '\0') + "\x08" "09:03:07" + std::string("\x0c\x00\xfe\xff\x03\x00\x02\x01", 8) +
+  const std::string expected = std::string(
+                                   "\x01\x00\x03"
+                                   "Ann",
+                                   6) +
+                               std::string(17, '\0') +
+                               "\x0a"
+                               "5 Jan 2026" +
+                               std::string(1, '\0') +
+                               "\x08"
+                               "09:03:07" +
+                               std::string("\x0c\x00\xfe\xff\x03\x00\x02\x01", 8) +
                                std::string("\x85\x00\x00\x00\x00\x48", 6) + std::string("\x83\xf6\x28\x5c\x8f\xaa", 6);
   ASSERT_EQ(expected.size(), 64u);
   const std::string dtb = Dtb();
@@ -150,7 +166,10 @@ TEST_F(StudentFilesTest, AddedRecordIsWrittenByteForByte) {
   // The slot: "Ann" with zeros after it, record number 1.
   const std::string idx = Idx();
   const int h = StudentHash("Ann");
-  EXPECT_EQ(idx.substr(SlotOffset(h, 1), 23), std::string("\x03" "Ann", 4) + std::string(17, '\0') + std::string("\x01\x00", 2));
+  EXPECT_EQ(idx.substr(SlotOffset(h, 1), 23), std::string("\x03"
+                                                          "Ann",
+                                                          4) +
+                                                  std::string(17, '\0') + std::string("\x01\x00", 2));
 
   StudentBuffer = {};
   ASSERT_EQ(FindStudent("Ann"), 0);
@@ -171,8 +190,8 @@ TEST(StudentHashTest, BucketsOfNames) {
       {"abc", 27},
       {"ABC", 85},
       {"", 1},
-      {"abc ", 27},                                   // trailing spaces pad alike
-      {"\xA1", 91},                                   // bytes count unsigned: 161 + 9 spaces
+      {"abc ", 27},                                                         // trailing spaces pad alike
+      {"\xA1", 91},                                                         // bytes count unsigned: 161 + 9 spaces
       {"abcdefghijklmnopqrst", StudentHash("abcdefghijklmnopqrstuvwxyz")},  // cut to 20
       {std::string(20, '\xFF'), 10 * (2550 % 10) + 2550 % 10 + 1},
   };
@@ -441,8 +460,7 @@ TEST_F(StudentFilesTest, DamagedFilesStopWithIoError100) {
       {"link 5", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), 5); }, [] { FindStudent("abc"); }},
       {"link 121", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), 121); },
        [] { FindStudent("abc"); }},
-      {"link -1", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), -1); },
-       [] { FindStudent("abc"); }},
+      {"link -1", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), -1); }, [] { FindStudent("abc"); }},
       {"chain looping back",
        [](std::string& i, std::string&) {
          PutInt16At(i, LinkOffset(27), 101);
@@ -465,8 +483,7 @@ TEST_F(StudentFilesTest, DamagedFilesStopWithIoError100) {
       {"record time length 9 on compaction", [](std::string&, std::string& d) { d[RecordOffset(2) + 35] = 9; },
        [] { CompactStudentFiles(); }},
       {"short data file", [](std::string&, std::string& d) { d.resize(1000); }, [] { ReadStudentRecord(100); }},
-      {"short index file", [](std::string& i, std::string&) { i.resize(27 * 535 + 100); },
-       [] { FindStudent("abc"); }},
+      {"short index file", [](std::string& i, std::string&) { i.resize(27 * 535 + 100); }, [] { FindStudent("abc"); }},
       {"record number 401 asked for", [](std::string&, std::string&) {}, [] { ReadStudentRecord(401); }},
       {"record number -1 asked for", [](std::string&, std::string&) {}, [] { ReadStudentRecord(-1); }},
   };
@@ -650,7 +667,8 @@ TEST(Real48Test, EncodesToTheNearestReal) {
       {1.0, std::string("\x81\0\0\0\0\0", 6), 1.0},
       {-1.0, std::string("\x81\0\0\0\0\x80", 6), -1.0},
       {25.0, std::string("\x85\0\0\0\0\x48", 6), 25.0},
-      {-5.33, std::string("\x83\xf6\x28\x5c\x8f\xaa", 6), -std::ldexp(4.0, 0) * (1.0 + 0x2a8f5c28f6 / std::ldexp(1.0, 39))},
+      {-5.33, std::string("\x83\xf6\x28\x5c\x8f\xaa", 6),
+       -std::ldexp(4.0, 0) * (1.0 + 0x2a8f5c28f6 / std::ldexp(1.0, 39))},
       {0.5, std::string("\x80\0\0\0\0\0", 6), 0.5},
       {1e-40, std::string(6, '\0'), 0.0},
       {-1e-40, std::string(6, '\0'), 0.0},
@@ -680,8 +698,9 @@ TEST(Real48Test, EncodesToTheNearestReal) {
 }
 
 TEST(Real48Test, EveryByteSequenceDecodesAndEncodesBack) {
-  std::vector<std::string> samples = {std::string(6, '\0'), std::string(6, '\xff'), std::string("\0\xff\xff\xff\xff\xff", 6),
-                                      std::string("\x01\0\0\0\0\x80", 6), std::string("\xff\0\0\0\0\x80", 6)};
+  std::vector<std::string> samples = {std::string(6, '\0'), std::string(6, '\xff'),
+                                      std::string("\0\xff\xff\xff\xff\xff", 6), std::string("\x01\0\0\0\0\x80", 6),
+                                      std::string("\xff\0\0\0\0\x80", 6)};
   uint64_t state = 0x9E3779B97F4A7C15u;
   for (int i = 0; i < 200000; ++i) {
     state = state * 6364136223846793005u + 1442695040888963407u;

@@ -55,10 +55,14 @@ std::string Padded(const std::string& tis, int width) {
 
 const char* StatusText(int16_t status) {
   switch (status) {
-    case 0: return "blank";
-    case 1: return "active";
-    case 2: return "deleted";
-    default: return "?";
+    case 0:
+      return "blank";
+    case 1:
+      return "active";
+    case 2:
+      return "deleted";
+    default:
+      return "?";
   }
 }
 
@@ -76,11 +80,12 @@ void PrintStudents(bool csv) {
   ReadStudentRecord(0);
   const int count = StudentBuffer.Status - 1;
   if (csv) {
-    std::printf("record,status,name,date,time,thai_page,thai_lesson,thai_speed,"
-                "english_page,english_lesson,english_speed\n");
+    std::printf(
+        "record,status,name,date,time,thai_page,thai_lesson,thai_speed,"
+        "english_page,english_lesson,english_speed\n");
   } else {
-    std::printf("%-4s %-7s %-20s %-11s %-8s %5s %5s %8s %5s %5s %8s\n", "Rec", "Status", "Name", "Date",
-                "Time", "ThPg", "ThLs", "ThSpeed", "EnPg", "EnLs", "EnSpeed");
+    std::printf("%-4s %-7s %-20s %-11s %-8s %5s %5s %8s %5s %5s %8s\n", "Rec", "Status", "Name", "Date", "Time", "ThPg",
+                "ThLs", "ThSpeed", "EnPg", "EnLs", "EnSpeed");
   }
   for (int n = 1; n <= count; ++n) {
     ReadStudentRecord(static_cast<int16_t>(n));
