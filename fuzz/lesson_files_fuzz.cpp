@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       plat::CloseTextFile(exercises);
     }
   }
-  if (intro.handle != nullptr) plat::CloseTextFile(intro);
-  if (exercises.handle != nullptr) plat::CloseTextFile(exercises);
+  // A stop has already closed every open file.
+  intro.handle = nullptr;
+  exercises.handle = nullptr;
   return 0;
 }

@@ -112,7 +112,7 @@ void DeleteLast(Editor& e) {
   --e.count;
 }
 
-// Inserts an accepted character (step 7 of the editor): draws it, moves the
+// Inserts an accepted character: draws it, moves the
 // cursor past a base character, replaces a vowel or mark of the same kind.
 void Insert(Editor& e, uint8_t typed) {
   const uint8_t last = e.text.empty() ? 0 : static_cast<uint8_t>(e.text.back());
@@ -132,7 +132,7 @@ void Insert(Editor& e, uint8_t typed) {
       draw = e.text.substr(n - 1) + static_cast<char>(typed);
     }
   }
-  const bool replaces = e.count > 0 && last != typed &&
+  const bool replaces = last != typed &&
                         ((IsUpperVowel(last) && IsUpperVowel(typed)) ||
                          (InRange(last, 0xE7, 0xED) && InRange(typed, 0xE7, 0xED)));
   if (replaces) DeleteLast(e);

@@ -1,9 +1,300 @@
+// The File menu's student windows (register, select, delete, rename), the
+// student box of the status line and the registration date and time texts.
+// Each window decides which student is current; the files are changed only
+// through the student file operations.
 #include "students/student_screens.h"
-void RegisterStudent(int, int) {}
-void SelectStudent() {}
-void ConfirmDeleteStudent() {}
-void RenameStudent(int, int) {}
-bool RequireCurrentStudent() { return false; }
-void ShowStudentName() {}
-std::string DateText() { return ""; }
-std::string TimeText() { return ""; }
+
+#include <cstdint>
+#include <string>
+
+#include "menu/menu.h"
+#include "platform/platform.h"
+#include "screen/line_editor.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/services.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+#include "students/student_files.h"
+
+namespace {
+
+constexpr int NameLength = 20;
+
+// Where every warning of these windows stands.
+constexpr int WarningX = 140;
+constexpr int WarningY = 170;
+
+// The field of the register and rename windows, in 9x22 text cells.
+constexpr int FieldColumn = 28;
+constexpr int FieldRow = 11;
+constexpr int FieldColour = 2;
+
+// One space for every Thai mark of the name that takes no width on screen,
+// so that the quoted name stays centred; the delete confirmation also counts
+// MAI HAN-AKAT.
+std::string MarkSpaces(const std::string& name, bool count_han_akat) {
+  std::string spaces;
+  for (const char ch : name) {
+    const auto c = static_cast<uint8_t>(ch);
+    if ((c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED) || (count_han_akat && c == 0xD1)) spaces += ' ';
+  }
+  return spaces;
+}
+
+// "ชื่อ "name" มีอยู่ในแฟ้มข้อมูลแล้ว" after the mark spaces.
+std::string NameTakenLine(const std::string& name) {
+  return MarkSpaces(name, false) + Tis("         ชื่อ \"") + name + Tis("\" มีอยู่ในแฟ้มข้อมูลแล้ว");
+}
+
+void ShowFilesFull() {
+  SetMessageLines(Tis("    แฟ้มข้อมูลเต็ม !!!"), Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  ShowWarning(WarningX, WarningY, MessageLines);
+}
+
+// The caption of File menu item `item` as a window title.
+std::string FileTitle(int item, const char* thai_prefix) {
+  const std::string& caption = MenuCaption(1, item);
+  return MenuLanguage == 1 ? thai_prefix + caption : caption;
+}
+
+// The register and rename window: the title strip, the keyboard hint, the
+// label and the green name field. The message lines are empty.
+void DrawNameWindow(int x, int y, const std::string& title, const std::string& label_white,
+                    const std::string& label_brown) {
+  ClearMessageLines();
+  DrawWindow(x, y, x + 300, y + 120, 1, 2, title, MessageLines);
+  DrawFrame(x + 8, y + 35, x + 290, y + 88, 2, 1);
+  DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
+  DrawMarkup(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), false);
+  DrawMarkup(x + 81, y + 94, Tis("\x03" "8 Esc : ไทย-อังกฤษ"), false);
+  DrawMarkup(x + 19, y + 51, label_white, false);
+  DrawMarkup(x + 20, y + 52, label_brown, false);
+  DrawFrame(x + 80, y + 49, x + 281, y + 75, 1, 1);
+  FillBox(x + 81, y + 50, x + 280, y + 74, 1, FieldColour);
+}
+
+void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 1, 7); }
+
+// The name typed into the field, Thai keyboard first.
+std::string TypeName() { return EditLine(FieldColumn, FieldRow, NameLength, FieldColour, 'T').substr(0, NameLength); }
+
+// A button of the select window shown pressed for 200 ms.
+void PressButton(int x, const std::string& caption, bool release) {
+  SetColour(0);
+  ButtonPressed = 1;
+  DrawButton(x, 240, caption, 12, 0);
+  plat::Delay(200);
+  if (release) {
+    SetColour(0);
+    DrawButton(x, 240, caption, 12, 0);
+  }
+}
+
+void ClearStudentBox() { FillBox(101, 451, 269, 470, 1, 8); }
+
+}  // namespace
+
+bool RequireCurrentStudent() {
+  if (!CurrentStudentName.empty()) return true;
+  SetMessageLines(Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"),
+                  Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน"));
+  ShowWarning(WarningX, WarningY, MessageLines);
+  return false;
+}
+
+void ShowStudentName() {
+  ClearStudentBox();
+  DrawMarkup(105, 451, "\x03" "6\x03" + CurrentStudentName, false);
+}
+
+std::string DateText() {
+  static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const plat::CalendarDate date = plat::GetDate();
+  const int month = date.month >= 1 && date.month <= 12 ? date.month : 1;
+  return std::to_string(date.day) + " " + months[month - 1] + " " + std::to_string(date.year);
+}
+
+std::string TimeText() {
+  const plat::TimeOfDay t = plat::GetTime();
+  auto two = [](int n) {
+    return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+  };
+  return two(t.hour) + ":" + two(t.minute) + ":" + two(t.second);
+}
+
+void RegisterStudent(int x, int y) {
+  ClearMessageLines();
+  const uint8_t keyboard_mode = ThaiKeyboardMode;
+  SavedStudentName = CurrentStudentName;
+  CurrentStudentName.clear();
+  CloseMenu();
+
+  DrawNameWindow(x, y, FileTitle(1, "  "), Tis("\x02\x03" "6\x03 ลงชื่อ :\x01"), Tis("\x02\x03" "4 ลงชื่อ :\x01"));
+  CurrentStudentName = TypeName();
+
+  uint8_t result = StudentDone;
+  const bool typed = !CurrentStudentName.empty();
+  if (typed) {
+    StudentBuffer.Name = CurrentStudentName;
+    StudentBuffer.Date = DateText();
+    StudentBuffer.Time = TimeText();
+    StudentBuffer.ThiPage = 1;
+    StudentBuffer.EngPage = 1;
+    StudentBuffer.ThiLesso = 0;
+    StudentBuffer.EngLesso = 0;
+    StudentBuffer.ThiSpeed = 0.0;
+    StudentBuffer.EngSpeed = 0.0;
+    result = AddStudent(CurrentStudentName);
+  } else {
+    CurrentStudentName = SavedStudentName;
+  }
+  RemoveNameWindow(x, y);
+
+  if (typed) {
+    if (result == StudentDone) {
+      ShowStudentName();
+    } else if (result == StudentPresentOrAbsent) {
+      SetMessageLines(NameTakenLine(CurrentStudentName),
+                      Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่"));
+      ShowWarning(WarningX, WarningY, MessageLines);
+      CurrentStudentName = SavedStudentName;
+    } else {
+      ShowFilesFull();
+      CurrentStudentName = SavedStudentName;
+    }
+  }
+  ThaiKeyboardMode = keyboard_mode;
+}
+
+void SelectStudent() {
+  CloseMenu();
+  ReadStudentRecord(0);
+  const int count = StudentBuffer.Status - 1;
+  if (count <= 0) {
+    SetMessageLines(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
+    ShowWarning(WarningX, WarningY, MessageLines);
+    return;
+  }
+  const std::string count_text = std::to_string(count);
+  const std::string esc_caption = "  Esc  ";
+  const std::string enter_caption = " Enter ";
+  const std::string down_caption = "   \x81   ";
+  const std::string up_caption = "   \x80   ";
+
+  int k = 1;
+  ClearMessageLines();
+  DrawWindow(150, 110, 460, 295, 1, 2, MenuCaption(1, 2), MessageLines);
+  DrawMarkup(154, 144, Tis("\x03" "6\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"), false);
+  DrawMarkup(155, 145,
+             Tis("\x03" "0  จำนวนรายชื่อทั้งหมด  \x03" "3\x03") + count_text + "\x03" "0" + Tis("  คน"), false);
+  SetColour(0);
+  ButtonPressed = 0;
+  DrawButton(176, 240, esc_caption, 12, 0);
+  DrawButton(241, 240, enter_caption, 12, 0);
+  DrawButton(306, 240, down_caption, 12, 0);
+  DrawButton(371, 240, up_caption, 12, 0);
+  DrawFrame(165, 233, 443, 285, 2, 1);
+  DrawMarkup(180, 265, Tis("\x03" "6\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
+  DrawMarkup(181, 266, Tis("\x03" "8 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
+  DrawGroupFrame(175, 178, 432, 223, 9, "Name");
+
+  for (;;) {
+    ReadStudentRecord(static_cast<int16_t>(k));
+    FillBox(177, 185, 430, 222, 1, 7);
+    DrawMarkup(205, 190, std::to_string(k) + ".  " + "\x03" "5" + StudentBuffer.Name + "\x03" "0", false);
+
+    // The code alone decides: H and P act as Up and Down.
+    uint8_t code = 0;
+    do {
+      ReadKeyCode(code);
+    } while (code != 13 && code != 27 && code != 72 && code != 80);
+
+    if (code == 72) {
+      PressButton(371, up_caption, true);
+      k = k == 1 ? count : k - 1;
+    } else if (code == 80) {
+      PressButton(306, down_caption, true);
+      k = k == count ? 1 : k + 1;
+    } else if (code == 13) {
+      PressButton(241, enter_caption, true);
+      CurrentStudentName = StudentBuffer.Name;
+      ShowStudentName();
+      break;
+    } else {
+      PressButton(176, esc_caption, false);
+      break;
+    }
+  }
+  FillBox(145, 105, 465, 300, 1, 7);
+}
+
+void ConfirmDeleteStudent() {
+  CloseMenu();
+  if (!RequireCurrentStudent()) return;
+  SetMessageLines(Tis("    ต้องการลบชื่อ ?"), MarkSpaces(CurrentStudentName, true) + "\"" + CurrentStudentName + "\"");
+  if (SoundOn) Beep(1000, 200);
+  if (!ConfirmBox(210, 150, MenuCaption(1, 3), MessageLines)) return;
+  // A name missing from the index sounds a long tone, whatever the sound
+  // setting; the student is cleared all the same.
+  if (DeleteStudent(CurrentStudentName) != StudentDone) Beep(1000, 2000);
+  ClearStudentBox();
+  CurrentStudentName.clear();
+  CompactStudentFiles();
+}
+
+void RenameStudent(int x, int y) {
+  CloseMenu();
+  const uint8_t keyboard_mode = ThaiKeyboardMode;
+  if (!RequireCurrentStudent()) {
+    ThaiKeyboardMode = keyboard_mode;
+    return;
+  }
+  ClearMessageLines();
+  SavedStudentName = CurrentStudentName;
+  CurrentStudentName.clear();
+
+  DrawNameWindow(x, y, FileTitle(4, "    "), Tis("\x02\x03" "6\x03ชื่อใหม่ :\x01"), Tis("\x02\x03" "4ชื่อใหม่ :\x01"));
+
+  // What the student keeps under the new name.
+  FindStudent(SavedStudentName);
+  const StudentRecord kept = StudentBuffer;
+
+  CurrentStudentName = TypeName();
+  if (CurrentStudentName.empty()) {
+    CurrentStudentName = SavedStudentName;
+  } else {
+    // The name is taken, or the files have no room for the new record: the
+    // old record is not deleted then, so no student is ever lost.
+    const bool taken = FindStudent(CurrentStudentName) == StudentDone;
+    if (taken || !StudentWouldFit(CurrentStudentName)) {
+      RemoveNameWindow(x, y);
+      if (taken) {
+        SetMessageLines(NameTakenLine(CurrentStudentName), Tis("    กรุณาใช้ชื่อใหม่"));
+        ShowWarning(WarningX, WarningY, MessageLines);
+      } else {
+        ShowFilesFull();
+      }
+      CurrentStudentName = SavedStudentName;
+      FindStudent(CurrentStudentName);
+      ThaiKeyboardMode = keyboard_mode;
+      return;
+    }
+    DeleteStudent(SavedStudentName);
+    StudentBuffer.Name = CurrentStudentName;
+    StudentBuffer.Date = kept.Date;
+    StudentBuffer.Time = kept.Time;
+    StudentBuffer.ThiPage = kept.ThiPage;
+    StudentBuffer.EngPage = kept.EngPage;
+    StudentBuffer.ThiLesso = kept.ThiLesso;
+    StudentBuffer.EngLesso = kept.EngLesso;
+    StudentBuffer.ThiSpeed = kept.ThiSpeed;
+    StudentBuffer.EngSpeed = kept.EngSpeed;
+    AddStudent(CurrentStudentName);
+    CompactStudentFiles();
+  }
+  RemoveNameWindow(x, y);
+  ShowStudentName();
+  ThaiKeyboardMode = keyboard_mode;
+}

@@ -3,6 +3,7 @@
 // the cursor.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ struct TypingCase {
   std::vector<Glyph> glyphs;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
 class LineEditorTyping : public LineEditorTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(LineEditorTyping, GivesTheTextAndDrawsEachMarkOverTheCellBeforeTheCursor) {
@@ -124,6 +127,8 @@ struct BackspaceCase {
   const char* text;
   std::vector<Glyph> glyphs;
 };
+
+void PrintTo(const BackspaceCase& c, std::ostream* os) { *os << c.name; }
 
 class LineEditorBackspace : public LineEditorTest, public ::testing::WithParamInterface<BackspaceCase> {};
 
@@ -204,6 +209,19 @@ TEST_F(LineEditorTest, EscSwitchesTheKeyboardAndKeepsTheText) {
 TEST_F(LineEditorTest, EnglishModeKeepsMarksBytesAsTyped) {
   // "&" would give 0xDB in Thai mode; in English mode it is a base character.
   EXPECT_EQ(Edit("type Ab &1\nkey Enter\n", 20, 'E'), "Ab &1");
+}
+
+TEST_F(LineEditorTest, BytesThatTakeNoCellAndAreNoMarkAreDroppedSilently) {
+  // Only a keyboard other than the US one could give them.
+  std::vector<plat::ScriptedKey> keys;
+  for (const uint8_t c : {uint8_t{'a'}, uint8_t{0xDC}, uint8_t{0xDF}, uint8_t{0xEF}, uint8_t{0xFA}, uint8_t{0xFF},
+                          uint8_t{'b'}, uint8_t{13}})
+    keys.push_back({{c, 0}, 0, ""});
+  testsupport::StartHeadless(keys);
+  DrawField();
+  EXPECT_EQ(EditLine(Column, Row, 20, Green, 'E'), "ab");
+  EXPECT_EQ(ErrorBeeps(), 0);
+  EXPECT_EQ(Dump(AreaX1, AreaY1, AreaX2, AreaY2), ExpectedField({{0, 'a'}, {1, 'b'}}));
 }
 
 // --- The cursor --------------------------------------------------------------
