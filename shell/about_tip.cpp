@@ -51,7 +51,10 @@ void ShowAbout(int x, int y) {
 }
 
 void ShowTipOfTheDay() {
-  if (++TipNumber > TipCount) TipNumber = 1;
+  // Counted beyond the byte, so that a damaged 255 in KLtt.ini starts again
+  // at tip 1 instead of wrapping to a tip 0 that does not exist.
+  const int next = TipNumber + 1;
+  TipNumber = static_cast<uint8_t>(next > TipCount ? 1 : next);
 
   plat::TextFile file;
   plat::OpenTextFile(file, TipFile);

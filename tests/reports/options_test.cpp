@@ -1,0 +1,222 @@
+// The five option commands: sound, minimum speed, erasing every student,
+// menu colour and menu language.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu/menu.h"
+#include "reports/options.h"
+#include "screen/markup.h"
+#include "screen/run_state.h"
+#include "screen/tis620.h"
+#include "screen/widgets.h"
+#include "shell/screens.h"
+#include "tests/lessons/lesson_test_helpers.h"
+#include "tests/reports/flow_support.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+// The headless tutor on its main screen with these keys, the Options menu
+// as the one opened last, and every wait recorded.
+void StartOptions(const std::string& script, uint8_t sound, uint8_t language = 1) {
+  testsupport::StartHeadless(script);
+  lessontest::RecordScreens();
+  SoundOn = sound;
+  MenuLanguage = language;
+  CurrentMenu = 4;
+  UpdateSoundCaption();
+  DrawMainScreen();
+  DrawMenuBar();
+}
+
+// The screen as it was while the command waited for its last key.
+const lessontest::Frame* LastKeyWait() {
+  const lessontest::Frame* last = nullptr;
+  for (const lessontest::Frame& f : lessontest::Frames)
+    if (f.kind == 'k') last = &f;
+  return last;
+}
+
+// The sound toggle beeps 500 Hz for 100 ms whichever way it goes, and the
+// Sound item then shows the new state in the current language.
+TEST(OptionsTest, SoundToggle) {
+  const std::string on_off = "\x03" "3\x03";
+  struct Case {
+    uint8_t sound, language;
+    std::string caption;
+  };
+  const Case cases[] = {
+      {1, 1, Tis(" เสียง") + on_off + Tis("             ปิด") + "\x03" "0"},
+      {0, 1, Tis(" เสียง") + on_off + Tis("             เปิด") + "\x03" "0"},
+      {1, 2, " Sound" + on_off + "            Off\x03" "0"},
+      {0, 2, " Sound" + on_off + "            On\x03" "0"},
+  };
+  for (const Case& c : cases) {
+    StartOptions("", c.sound, c.language);
+    ToggleSound();
+    EXPECT_EQ(SoundOn, c.sound ? 0 : 1);
+    EXPECT_EQ(MenuCaption(4, 1), c.caption);
+    const std::vector<plat::ToneEvent>& tones = plat::HeadlessTones();
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_EQ(tones[0].freq_hz, 500);
+    EXPECT_EQ(tones[1].freq_hz, 0);
+    EXPECT_EQ(tones[1].at_ms - tones[0].at_ms, 100);
+  }
+}
+
+// The minimum speed moves live with the arrows (and H, P) within 20..80,
+// beeps at a bound with sound on, keeps the value on Enter and puts the
+// starting value back on Esc.
+TEST(OptionsTest, MinimumSpeed) {
+  struct Case {
+    const char* what;
+    int16_t start;
+    uint8_t sound;
+    std::string keys;
+    int16_t shown;  // before the last key
+    int16_t result;
+    int beeps_1000;
+  };
+  const Case cases[] = {
+      {"five up, Enter", 25, 1, "key Up Up Up Up Up Enter", 30, 30, 0},
+      {"five up, Esc", 25, 1, "key Up Up Up Up Up Esc", 30, 25, 0},
+      {"letters", 25, 1, "key H H P H Enter", 27, 27, 0},
+      {"other keys ignored", 25, 1, "key Left Right PgUp a Space Enter", 25, 25, 0},
+      {"up at 80", 80, 1, "key Up Enter", 80, 80, 1},
+      {"up to 80 and on", 78, 1, "key Up Up Up Up Enter", 80, 80, 2},
+      {"down at 20", 20, 1, "key Down Enter", 20, 20, 1},
+      {"down at 20, sound off", 20, 0, "key Down Down Enter", 20, 20, 0},
+  };
+  for (const Case& c : cases) {
+    StartOptions(c.keys, c.sound);
+    MinimumSpeed = c.start;
+    SetMinimumSpeed();
+    EXPECT_EQ(MinimumSpeed, c.result) << c.what;
+    EXPECT_EQ(flowtest::Count(flowtest::HeadlessTonesOn(), 1000), c.beeps_1000) << c.what;
+    EXPECT_EQ(testsupport::CountColour(145, 105, 465, 300, 7), 321 * 196) << c.what << ": the window is gone";
+
+    // While the last key was awaited, the box showed the value reached.
+    const lessontest::Frame* frame = LastKeyWait();
+    ASSERT_NE(frame, nullptr);
+    FillBox(301, 186, 354, 204, 1, 8);
+    DrawMarkup(335, 185, "\x03" "6\x03" + std::to_string(c.shown), false);
+    const std::vector<uint8_t> expected(plat::ScreenPixels(), plat::ScreenPixels() + frame->pixels.size());
+    lessontest::ShowFrame(*frame);
+    EXPECT_TRUE(flowtest::SameArea(expected, 301, 186, 354, 204)) << c.what;
+    if (c.what == cases[0].what) EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
+  }
+}
+
+// The colour swatches wrap from 0 to 14 and back; the chosen swatch sinks
+// with a light grey rim and the preview bar shows the colour; Esc puts the
+// starting colour back.
+TEST(OptionsTest, MenuColour) {
+  struct Case {
+    const char* what;
+    uint8_t start;
+    std::string keys;
+    uint8_t shown, result;
+  };
+  const Case cases[] = {
+      {"left from 0", 0, "key Left Enter", 14, 14},
+      {"right from 14", 14, "key Right Enter", 0, 0},
+      {"moved, then Esc", 3, "key Right Right Esc", 5, 3},
+      {"K and M as arrows", 6, "key K K M K Enter", 4, 4},
+      {"other keys ignored", 6, "key Up Down a Enter", 6, 6},
+  };
+  for (const Case& c : cases) {
+    StartOptions(c.keys, 1);
+    MenuColour = c.start;
+    ChooseMenuColour();
+    EXPECT_EQ(MenuColour, c.result) << c.what;
+    EXPECT_EQ(testsupport::CountColour(90, 150, 550, 275, 7), 461 * 126) << c.what << ": the window is gone";
+
+    const lessontest::Frame* frame = LastKeyWait();
+    ASSERT_NE(frame, nullptr);
+    lessontest::ShowFrame(*frame);
+    EXPECT_EQ(testsupport::CountColour(222, 238, 418, 258, c.shown), 197 * 21) << c.what << ": preview";
+    for (int i = 0; i <= 14; ++i) {
+      const int x = 100 + 30 * i;
+      const int rim = i == c.shown ? 7 : i;
+      EXPECT_EQ(testsupport::Pixel(x, 200), rim) << c.what << ": swatch " << i;
+      EXPECT_EQ(testsupport::Pixel(x + 20, 220), rim) << c.what << ": swatch " << i;
+      EXPECT_EQ(testsupport::CountColour(x + 1, 201, x + 19, 219, i), 19 * 19) << c.what << ": swatch " << i;
+    }
+    if (c.what == cases[0].what) EXPECT_TRUE(testsupport::MatchesGolden("flow-colour"));
+  }
+}
+
+// The language switch redraws the bar at once; item 5 then names the other
+// language and the Sound item shows its state in the new language.
+TEST(OptionsTest, MenuLanguage) {
+  struct Case {
+    uint8_t sound, from, to;
+    std::string item5, sound_caption;
+    int beeps_500;
+  };
+  const Case cases[] = {
+      {1, 1, 2, Tis(" ใช้เมนูภาษาไทย"), " Sound\x03" "3\x03            On\x03" "0", 1},
+      {0, 2, 1, " Use english menu", Tis(" เสียง") + "\x03" "3\x03" + Tis("             ปิด") + "\x03" "0", 0},
+  };
+  for (const Case& c : cases) {
+    StartOptions("", c.sound, c.from);
+    DrawMenuBar();
+    const std::vector<uint8_t> bar(plat::ScreenPixels(), plat::ScreenPixels() + 640 * 480);
+    ToggleMenuLanguage();
+    EXPECT_EQ(MenuLanguage, c.to);
+    EXPECT_EQ(MenuCaption(4, 5), c.item5);
+    EXPECT_EQ(MenuCaption(4, 1), c.sound_caption);
+    EXPECT_EQ(flowtest::HeadlessTonesOn(), std::vector<int>(c.beeps_500, 500));
+    EXPECT_FALSE(flowtest::SameArea(bar, 9, 34, 94, 58)) << "the File title is redrawn";
+  }
+}
+
+// Erasing needs students: with none, a warning and no confirmation; with
+// some, Cancel keeps everything and OK leaves the two files as freshly
+// created and no student current.
+TEST(OptionsTest, DeleteAllData) {
+  struct Case {
+    const char* what;
+    bool students;
+    std::string keys;  // the answer, then a key that must stay unread
+    bool erased;
+  };
+  const Case cases[] = {
+      {"no students", false, "key Enter\nkey x", false},
+      {"Cancel with Esc", true, "key Esc\nkey x", false},
+      {"Cancel with Right, Enter", true, "key Right Enter\nkey x", false},
+      {"OK with Enter", true, "key Enter\nkey x", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string fresh = dir.Read("Student.idx") + dir.Read("Student.dtb");
+    if (c.students) flowtest::StoreStudents({{"ab", {}}, {"cd", {}}});
+    const std::string before = dir.Read("Student.idx") + dir.Read("Student.dtb");
+    StartOptions(c.keys, 1);
+    CurrentStudentName = "ab";
+    FillBox(101, 451, 269, 470, 1, 15);
+    DeleteAllData();
+
+    EXPECT_EQ(plat::ReadKey(), 'x') << c.what;
+    EXPECT_EQ(dir.Read("Student.idx") + dir.Read("Student.dtb"), c.erased ? fresh : before) << c.what;
+    EXPECT_EQ(CurrentStudentName, c.erased ? "" : "ab") << c.what;
+    EXPECT_EQ(testsupport::CountColour(101, 451, 269, 470, 8), c.erased ? 169 * 20 : 0) << c.what;
+    if (!c.students) {
+      EXPECT_EQ(MessageLines, (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"),
+                                            Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
+    } else {
+      EXPECT_EQ(MessageLines, (MessageBlock{Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"}));
+      // The question is announced by 1000 Hz for 200 ms.
+      const std::vector<plat::ToneEvent>& tones = plat::HeadlessTones();
+      ASSERT_GE(tones.size(), 2u) << c.what;
+      EXPECT_EQ(tones[0].freq_hz, 1000) << c.what;
+      EXPECT_EQ(tones[1].at_ms - tones[0].at_ms, 200) << c.what;
+    }
+  }
+}
+
+}  // namespace
