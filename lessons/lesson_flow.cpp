@@ -108,9 +108,7 @@ void ShowIntroPages(Course course, int16_t end_page) {
     } else if (left) {
       LastKey = 27;
     } else {
-      do {
-        ReadKeyCode(LastKey);
-      } while (LastKey != 13 && LastKey != 27 && LastKey != 73 && LastKey != 81);
+      LastKey = ReadKeyCodeUntil({13, 27, 73, 81});
       if (LastKey == 13 || LastKey == 81) {
         ++page;
       } else if (LastKey == 73) {

@@ -16,21 +16,7 @@
 namespace {
 
 // A button of the dialog drawn pressed for 200 ms, then normal again.
-void PressButton(int x, int y, const std::string& caption) {
-  ButtonPressed = 1;
-  DrawButton(x, y, caption, 12, 0);
-  plat::Delay(200);
-  DrawButton(x, y, caption, 12, 0);
-}
-
-// Reads keys until one of the four codes comes.
-uint8_t ReadOneOf(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  uint8_t code = 0;
-  do {
-    ReadKeyCode(code);
-  } while (code != a && code != b && code != c && code != d);
-  return code;
-}
+void PressSpeedButton(int x, const std::string& caption) { PressButton(x, 240, caption, 12, 200, true); }
 
 void DrawSpeedValue() {
   FillBox(301, 186, 354, 204, 1, 8);
@@ -88,11 +74,11 @@ void SetMinimumSpeed() {
   DrawSpeedValue();
 
   for (;;) {
-    const uint8_t code = ReadOneOf(13, 27, 72, 80);
+    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
     SetColour(0);
     if (code == 72 || code == 80) {
       const bool raise = code == 72;
-      PressButton(raise ? 371 : 306, 240, raise ? up : down);
+      PressSpeedButton(raise ? 371 : 306, raise ? up : down);
       if (raise && MinimumSpeed < MinimumSpeedHigh) {
         ++MinimumSpeed;
       } else if (!raise && MinimumSpeed > MinimumSpeedLow) {
@@ -104,10 +90,10 @@ void SetMinimumSpeed() {
       continue;
     }
     if (code == 13) {
-      PressButton(241, 240, enter);
+      PressSpeedButton(241, enter);
     } else {
       MinimumSpeed = restore;
-      PressButton(176, 240, esc);
+      PressSpeedButton(176, esc);
     }
     break;
   }

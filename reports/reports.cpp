@@ -29,19 +29,9 @@ void DrawEmbossed(int x, int y, const std::string& white, const std::string& nor
   DrawMarkup(x, y, normal, false);
 }
 
-uint8_t ReadOneOf(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  uint8_t code = 0;
-  do {
-    ReadKeyCode(code);
-  } while (code != a && code != b && code != c && code != d);
-  return code;
-}
-
-void PressButton(int x, int y, const std::string& caption, bool spring_back) {
-  ButtonPressed = 1;
-  DrawButton(x, y, caption, 12, 0);
-  plat::Delay(200);
-  if (spring_back) DrawButton(x, y, caption, 12, 0);
+// A button of the overall report pressed for 200 ms.
+void PressReportButton(int x, const std::string& caption, bool spring_back) {
+  PressButton(x, 300, caption, 12, 200, spring_back);
 }
 
 }  // namespace
@@ -153,15 +143,15 @@ void ReportAllStudents() {
     DrawMarkup(135, 310, r.Time + Tis(" น."), false);
     SetColour(0);
 
-    const uint8_t code = ReadOneOf(13, 27, 72, 80);
+    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
     if (code == 72) {
-      PressButton(406, 300, up, true);
+      PressReportButton(406, up, true);
       k = k == 1 ? count : k - 1;
     } else if (code == 80) {
-      PressButton(341, 300, down, true);
+      PressReportButton(341, down, true);
       k = k == count ? 1 : k + 1;
     } else {
-      if (code == 27) PressButton(276, 300, esc, false);
+      if (code == 27) PressReportButton(276, esc, false);
       break;
     }
   }

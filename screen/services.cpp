@@ -30,6 +30,15 @@ void ReadKeyCode(uint8_t& code) {
   }
 }
 
+uint8_t ReadKeyCodeUntil(std::initializer_list<uint8_t> wanted) {
+  for (;;) {
+    uint8_t code = 0;
+    ReadKeyCode(code);
+    for (uint8_t w : wanted)
+      if (code == w) return code;
+  }
+}
+
 void WaitKeyWithScan() {
   while (!plat::KeyAvailable()) {
   }

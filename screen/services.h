@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 // 1 when the key last read by ReadKeyCode was an extended key.
 inline uint8_t KeyExtended = 0;
@@ -18,6 +19,9 @@ void OpenGraphicsScreen();
 void SetColour(int colour);
 // Waits for one key: its code into `code`, its kind into KeyExtended.
 void ReadKeyCode(uint8_t& code);
+// Reads keys with ReadKeyCode until one whose code (compared alone) is
+// wanted, and gives that code; every other key is dropped.
+uint8_t ReadKeyCodeUntil(std::initializer_list<uint8_t> wanted);
 // Waits for one key through the BIOS: LastKey and LastScanCode.
 void WaitKeyWithScan();
 // Hundredths (0..99) of the time of day.

@@ -314,3 +314,14 @@ void DrawSmiley(int x, int y) {
   FillBox(x + 5, y + 7, x + 6, y + 8, 1, 0);
   FillBox(x + 14, y + 7, x + 15, y + 8, 1, 0);
 }
+
+void PressButton(int x, int y, const std::string& caption, int extra_height, int pause_ms, bool spring_back) {
+  SetColour(0);
+  ButtonPressed = 1;
+  DrawButton(x, y, caption, extra_height, 0);
+  plat::Delay(pause_ms);
+  if (spring_back) {
+    SetColour(0);
+    DrawButton(x, y, caption, extra_height, 0);
+  }
+}

@@ -23,6 +23,10 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int style, con
                 const MessageBlock& lines);
 void ShowWarning(int x, int y, const MessageBlock& lines);
 bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& lines);
+// A dialog button drawn pressed in black, held for pause_ms, then drawn in
+// its normal look again unless it is to stay pressed.
+void PressButton(int x, int y, const std::string& caption, int extra_height, int pause_ms, bool spring_back);
+
 void DrawThaiFlag(int x, int y);
 void DrawEnglishFlag(int x, int y);
 void DrawSmiley(int x, int y);

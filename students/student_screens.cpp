@@ -80,16 +80,7 @@ void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 1,
 std::string TypeName() { return EditLine(FieldColumn, FieldRow, NameLength, FieldColour, 'T').substr(0, NameLength); }
 
 // A button of the select window shown pressed for 200 ms.
-void PressButton(int x, const std::string& caption, bool release) {
-  SetColour(0);
-  ButtonPressed = 1;
-  DrawButton(x, 240, caption, 12, 0);
-  plat::Delay(200);
-  if (release) {
-    SetColour(0);
-    DrawButton(x, 240, caption, 12, 0);
-  }
-}
+void PressSelectButton(int x, const std::string& caption, bool release) { PressButton(x, 240, caption, 12, 200, release); }
 
 void ClearStudentBox() { FillBox(101, 451, 269, 470, 1, 8); }
 
@@ -206,24 +197,21 @@ void SelectStudent() {
     DrawMarkup(205, 190, std::to_string(k) + ".  " + "\x03" "5" + StudentBuffer.Name + "\x03" "0", false);
 
     // The code alone decides: H and P act as Up and Down.
-    uint8_t code = 0;
-    do {
-      ReadKeyCode(code);
-    } while (code != 13 && code != 27 && code != 72 && code != 80);
+    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
 
     if (code == 72) {
-      PressButton(371, up_caption, true);
+      PressSelectButton(371, up_caption, true);
       k = k == 1 ? count : k - 1;
     } else if (code == 80) {
-      PressButton(306, down_caption, true);
+      PressSelectButton(306, down_caption, true);
       k = k == count ? 1 : k + 1;
     } else if (code == 13) {
-      PressButton(241, enter_caption, true);
+      PressSelectButton(241, enter_caption, true);
       CurrentStudentName = StudentBuffer.Name;
       ShowStudentName();
       break;
     } else {
-      PressButton(176, esc_caption, false);
+      PressSelectButton(176, esc_caption, false);
       break;
     }
   }
