@@ -22,9 +22,9 @@ bool FindExercise(plat::TextFile& file, Course course, int16_t n);
 // Reads one line of a page or an exercise; false at the end of the file.
 bool ReadLessonLine(plat::TextFile& file, std::string& line);
 
-bool IsPageMarker(const std::string& line);     // exactly "[Page]"
-bool IsExerciseMarker(const std::string& line); // exactly "[EXC]"
-bool IsHomeRowMarker(const std::string& line);  // exactly "[PanYow]"
+bool IsPageMarker(const std::string& line);      // exactly "[Page]"
+bool IsExerciseMarker(const std::string& line);  // exactly "[EXC]"
+bool IsHomeRowMarker(const std::string& line);   // exactly "[PanYow]"
 
 int16_t ThaiLessonOfPage(int16_t page);
 int16_t EnglishLessonOfPage(int16_t page);

@@ -52,12 +52,23 @@ const std::string& HotLetterText(int m) {
 // letter on the Kedmanee layout); 0 for any other code.
 int MenuOfHotKey(uint8_t code) {
   switch (code) {
-    case 33: case 30: return 1;
-    case 38: case 50: return 2;
-    case 19: case 23: return 3;
-    case 24: case 128: return 4;
-    case 20: case 47: return 5;
-    default: return 0;
+    case 33:
+    case 30:
+      return 1;
+    case 38:
+    case 50:
+      return 2;
+    case 19:
+    case 23:
+      return 3;
+    case 24:
+    case 128:
+      return 4;
+    case 20:
+    case 47:
+      return 5;
+    default:
+      return 0;
   }
 }
 
@@ -111,7 +122,11 @@ void ResetMenus() {
   SetCaption(1, 2, " เลือกชื่อ", " Select name");
   SetCaption(1, 3, " ลบชื่อ", " Delete name");
   SetCaption(1, 4, " เปลี่ยนชื่อ", " Change name");
-  SetCaption(1, 5, " ออกจากโปรแกรม\x03" "3\x03  Alt-X", " Exit\x03" "3\x03           Alt-X");
+  SetCaption(1, 5,
+             " ออกจากโปรแกรม\x03"
+             "3\x03  Alt-X",
+             " Exit\x03"
+             "3\x03           Alt-X");
 
   SetCaption(2, 0, "  บทเรียน ", " Lessons  ");
   SetCaption(2, 1, " บทเรียนภาษาไทย", " Thai lesson");
@@ -183,8 +198,7 @@ void OpenMenu(int m) {
   FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 1, 8);  // the shadow
   FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 1, 0);
   FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 1, 15);
-  for (int i = 1; i <= menu.itemCount; ++i)
-    DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
+  for (int i = 1; i <= menu.itemCount; ++i) DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
   MoveHighlight(1, SelectedItem[m]);
 }
 
@@ -201,11 +215,19 @@ void CloseMenu() {
 void MoveHighlight(int old_item, int new_item) {
   const MenuRecord& menu = Menus[CurrentMenu];
   FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 1, 15);
-  DrawMarkup(menu.captionX[old_item], menu.captionY[old_item], "\x03" "0" + MenuCaption(CurrentMenu, old_item),
+  DrawMarkup(menu.captionX[old_item], menu.captionY[old_item],
+             "\x03"
+             "0" +
+                 MenuCaption(CurrentMenu, old_item),
              false);
   FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, 1, MenuColour);
   DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
-             "\x02\x03" "6\x03" + MenuCaption(CurrentMenu, new_item) + "\x01\x03" "0", false);
+             "\x02\x03"
+             "6\x03" +
+                 MenuCaption(CurrentMenu, new_item) +
+                 "\x01\x03"
+                 "0",
+             false);
 }
 
 void MainKey(uint8_t code) {
@@ -234,14 +256,30 @@ void MenuKey(uint8_t code) {
     const int count = Menus[CurrentMenu].itemCount;
     const int selected = SelectedItem[CurrentMenu];
     switch (code) {
-      case 72: SelectItem(selected == 1 ? count : selected - 1); break;  // Up
-      case 80: SelectItem(selected == count ? 1 : selected + 1); break;  // Down
-      case 73: SelectItem(1); break;                                     // PgUp
-      case 81: SelectItem(count); break;                                 // PgDn
-      case 77: ChangeMenu(CurrentMenu == 5 ? 1 : CurrentMenu + 1); break;  // Right
-      case 75: ChangeMenu(CurrentMenu == 1 ? 5 : CurrentMenu - 1); break;  // Left
-      case 71: ChangeMenu(1); break;                                       // Home
-      case 79: ChangeMenu(5); break;                                       // End
+      case 72:
+        SelectItem(selected == 1 ? count : selected - 1);
+        break;  // Up
+      case 80:
+        SelectItem(selected == count ? 1 : selected + 1);
+        break;  // Down
+      case 73:
+        SelectItem(1);
+        break;  // PgUp
+      case 81:
+        SelectItem(count);
+        break;  // PgDn
+      case 77:
+        ChangeMenu(CurrentMenu == 5 ? 1 : CurrentMenu + 1);
+        break;  // Right
+      case 75:
+        ChangeMenu(CurrentMenu == 1 ? 5 : CurrentMenu - 1);
+        break;  // Left
+      case 71:
+        ChangeMenu(1);
+        break;  // Home
+      case 79:
+        ChangeMenu(5);
+        break;  // End
       case 45:  // Alt+X
         CloseMenu();
         ConfirmExit();
@@ -272,17 +310,26 @@ void RunMenuCommand(int m) {
 void ConfirmExit() {
   // The question is the same in both languages.
   SetMessageLines(Tis("   ยกเลิกการทำงานทั้งหมด"), "?");
-  const std::string title = MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
+  const std::string title =
+      MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
   if (SoundOn) Beep(1000, 200);
   if (ConfirmBox(210, 150, title, MessageLines)) ExitRequested = 1;
 }
 
 void UpdateSoundCaption() {
   if (MenuLanguage == 1) {
-    Menus[4].caption[1][0] =
-        Tis(SoundOn ? " เสียง\x03" "3\x03             เปิด\x03" "0" : " เสียง\x03" "3\x03             ปิด\x03" "0");
+    Menus[4].caption[1][0] = Tis(SoundOn ? " เสียง\x03"
+                                           "3\x03             เปิด\x03"
+                                           "0"
+                                         : " เสียง\x03"
+                                           "3\x03             ปิด\x03"
+                                           "0");
   } else {
-    Menus[4].caption[1][1] =
-        SoundOn ? " Sound\x03" "3\x03            On\x03" "0" : " Sound\x03" "3\x03            Off\x03" "0";
+    Menus[4].caption[1][1] = SoundOn ? " Sound\x03"
+                                       "3\x03            On\x03"
+                                       "0"
+                                     : " Sound\x03"
+                                       "3\x03            Off\x03"
+                                       "0";
   }
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 inline uint8_t MenuOpen = 0;
-inline uint8_t CurrentMenu = 1;                           // 1..5
-inline uint8_t SelectedItem[6] = {0, 1, 1, 1, 1, 1};      // index 1..5
+inline uint8_t CurrentMenu = 1;                       // 1..5
+inline uint8_t SelectedItem[6] = {0, 1, 1, 1, 1, 1};  // index 1..5
 inline uint8_t ExitRequested = 0;
 
 struct MenuRecord {

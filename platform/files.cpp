@@ -56,27 +56,39 @@ bool Faulted() {
 
 int ErrorFromErrno(int e, int fallback) {
   switch (e) {
-    case ENOENT: return IoFileNotFound;
-    case ENOTDIR: return IoPathNotFound;
+    case ENOENT:
+      return IoFileNotFound;
+    case ENOTDIR:
+      return IoPathNotFound;
     case EMFILE:
-    case ENFILE: return IoTooManyFiles;
+    case ENFILE:
+      return IoTooManyFiles;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return IoAccessDenied;
-    default: return fallback;
+    case EISDIR:
+      return IoAccessDenied;
+    default:
+      return fallback;
   }
 }
 
 const char* ErrorText(int code) {
   switch (code) {
-    case IoFileNotFound: return "file not found";
-    case IoPathNotFound: return "path not found";
-    case IoTooManyFiles: return "too many open files";
-    case IoAccessDenied: return "file access denied";
-    case IoReadPastEnd: return "read past end of file";
-    case IoWriteFailed: return "disk write error";
-    default: return "I/O error";
+    case IoFileNotFound:
+      return "file not found";
+    case IoPathNotFound:
+      return "path not found";
+    case IoTooManyFiles:
+      return "too many open files";
+    case IoAccessDenied:
+      return "file access denied";
+    case IoReadPastEnd:
+      return "read past end of file";
+    case IoWriteFailed:
+      return "disk write error";
+    default:
+      return "I/O error";
   }
 }
 
@@ -102,8 +114,7 @@ void InjectFileFault(int operations) { fault_countdown = operations; }
 void SetIoErrorHandler(IoErrorHandler handler) { error_handler = handler; }
 
 void IoErrorStop(int code, const std::string& file_name, const char* operation) {
-  std::fprintf(stderr, "kltt: I/O error %d (%s) on %s of %s\n", code, ErrorText(code), operation,
-               file_name.c_str());
+  std::fprintf(stderr, "kltt: I/O error %d (%s) on %s of %s\n", code, ErrorText(code), operation, file_name.c_str());
   std::fflush(stderr);
   if (error_handler != nullptr) {
     CloseEveryFile();

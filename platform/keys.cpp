@@ -31,7 +31,7 @@ struct KeyRow {
 
 constexpr KeyRow Letter(int usage, int scan, char lower, char upper) {
   return {static_cast<uint8_t>(usage), Word(scan, lower), Word(scan, upper),
-          Word(scan, lower - 'a' + 1), Ext(scan), true};
+          Word(scan, lower - 'a' + 1), Ext(scan),         true};
 }
 
 constexpr KeyRow Key(int usage, uint16_t normal, uint16_t shifted, uint16_t ctrl, uint16_t alt) {
@@ -42,15 +42,32 @@ constexpr KeyRow Key(int usage, uint16_t normal, uint16_t shifted, uint16_t ctrl
 // the main block first.
 constexpr KeyRow KeyRows[] = {
     // Letters: usages 4..29.
-    Letter(4, 30, 'a', 'A'), Letter(5, 48, 'b', 'B'), Letter(6, 46, 'c', 'C'),
-    Letter(7, 32, 'd', 'D'), Letter(8, 18, 'e', 'E'), Letter(9, 33, 'f', 'F'),
-    Letter(10, 34, 'g', 'G'), Letter(11, 35, 'h', 'H'), Letter(12, 23, 'i', 'I'),
-    Letter(13, 36, 'j', 'J'), Letter(14, 37, 'k', 'K'), Letter(15, 38, 'l', 'L'),
-    Letter(16, 50, 'm', 'M'), Letter(17, 49, 'n', 'N'), Letter(18, 24, 'o', 'O'),
-    Letter(19, 25, 'p', 'P'), Letter(20, 16, 'q', 'Q'), Letter(21, 19, 'r', 'R'),
-    Letter(22, 31, 's', 'S'), Letter(23, 20, 't', 'T'), Letter(24, 22, 'u', 'U'),
-    Letter(25, 47, 'v', 'V'), Letter(26, 17, 'w', 'W'), Letter(27, 45, 'x', 'X'),
-    Letter(28, 21, 'y', 'Y'), Letter(29, 44, 'z', 'Z'),
+    Letter(4, 30, 'a', 'A'),
+    Letter(5, 48, 'b', 'B'),
+    Letter(6, 46, 'c', 'C'),
+    Letter(7, 32, 'd', 'D'),
+    Letter(8, 18, 'e', 'E'),
+    Letter(9, 33, 'f', 'F'),
+    Letter(10, 34, 'g', 'G'),
+    Letter(11, 35, 'h', 'H'),
+    Letter(12, 23, 'i', 'I'),
+    Letter(13, 36, 'j', 'J'),
+    Letter(14, 37, 'k', 'K'),
+    Letter(15, 38, 'l', 'L'),
+    Letter(16, 50, 'm', 'M'),
+    Letter(17, 49, 'n', 'N'),
+    Letter(18, 24, 'o', 'O'),
+    Letter(19, 25, 'p', 'P'),
+    Letter(20, 16, 'q', 'Q'),
+    Letter(21, 19, 'r', 'R'),
+    Letter(22, 31, 's', 'S'),
+    Letter(23, 20, 't', 'T'),
+    Letter(24, 22, 'u', 'U'),
+    Letter(25, 47, 'v', 'V'),
+    Letter(26, 17, 'w', 'W'),
+    Letter(27, 45, 'x', 'X'),
+    Letter(28, 21, 'y', 'Y'),
+    Letter(29, 44, 'z', 'Z'),
     // Digit row: Alt gives 120..129; Ctrl+2 is NUL, Ctrl+6 is RS.
     Key(30, Word(2, '1'), Word(2, '!'), NoKey, Ext(120)),
     Key(31, Word(3, '2'), Word(3, '@'), Word(3, 0), Ext(121)),
@@ -63,10 +80,10 @@ constexpr KeyRow KeyRows[] = {
     Key(38, Word(10, '9'), Word(10, '('), NoKey, Ext(128)),
     Key(39, Word(11, '0'), Word(11, ')'), NoKey, Ext(129)),
     // Editing keys.
-    Key(40, Word(28, 13), Word(28, 13), Word(28, 10), Ext(28)),   // Enter
-    Key(41, Word(1, 27), Word(1, 27), Word(1, 27), Ext(1)),       // Esc
-    Key(42, Word(14, 8), Word(14, 8), Word(14, 127), Ext(14)),    // Backspace
-    Key(43, Word(15, 9), Ext(15), Ext(148), Ext(165)),            // Tab
+    Key(40, Word(28, 13), Word(28, 13), Word(28, 10), Ext(28)),           // Enter
+    Key(41, Word(1, 27), Word(1, 27), Word(1, 27), Ext(1)),               // Esc
+    Key(42, Word(14, 8), Word(14, 8), Word(14, 127), Ext(14)),            // Backspace
+    Key(43, Word(15, 9), Ext(15), Ext(148), Ext(165)),                    // Tab
     Key(44, Word(57, ' '), Word(57, ' '), Word(57, ' '), Word(57, ' ')),  // Space
     // Punctuation.
     Key(45, Word(12, '-'), Word(12, '_'), Word(12, 31), Ext(130)),
@@ -172,12 +189,10 @@ struct NamedKey {
   uint8_t usage;
 };
 constexpr NamedKey NamedKeys[] = {
-    {"Enter", 40},  {"Esc", 41},    {"Backspace", 42}, {"Tab", 43},    {"Space", 44},
-    {"Up", 82},     {"Down", 81},   {"Left", 80},      {"Right", 79},  {"Home", 74},
-    {"End", 77},    {"PgUp", 75},   {"PgDn", 78},      {"Insert", 73}, {"Delete", 76},
-    {"F1", 58},     {"F2", 59},     {"F3", 60},        {"F4", 61},     {"F5", 62},
-    {"F6", 63},     {"F7", 64},     {"F8", 65},        {"F9", 66},     {"F10", 67},
-    {"F11", 68},    {"F12", 69},
+    {"Enter", 40},  {"Esc", 41},   {"Backspace", 42}, {"Tab", 43}, {"Space", 44}, {"Up", 82},   {"Down", 81},
+    {"Left", 80},   {"Right", 79}, {"Home", 74},      {"End", 77}, {"PgUp", 75},  {"PgDn", 78}, {"Insert", 73},
+    {"Delete", 76}, {"F1", 58},    {"F2", 59},        {"F3", 60},  {"F4", 61},    {"F5", 62},   {"F6", 63},
+    {"F7", 64},     {"F8", 65},    {"F9", 66},        {"F10", 67}, {"F11", 68},   {"F12", 69},
 };
 
 }  // namespace

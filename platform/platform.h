@@ -199,8 +199,8 @@ void SetIoErrorHandler(IoErrorHandler handler);
 // checked; a failure is an IoErrorStop.
 struct RecordFile {
   std::FILE* handle = nullptr;
-  std::string name;      // the name the program knows the file by
-  std::string path;      // where it is written (a temporary name while replacing)
+  std::string name;  // the name the program knows the file by
+  std::string path;  // where it is written (a temporary name while replacing)
   int record_size = 1;
   bool replacing = false;
 };
@@ -269,8 +269,8 @@ const Backend* CurrentBackend();
 // The headless backend: scripted keys, virtual time, logged tones.
 struct ScriptedKey {
   PcKey key;
-  int wait_ms;             // virtual time that passes before the key arrives
-  std::string shot_before; // non-empty: a screenshot is due before this key
+  int wait_ms;              // virtual time that passes before the key arrives
+  std::string shot_before;  // non-empty: a screenshot is due before this key
 };
 struct ToneEvent {
   int64_t at_ms;
@@ -279,7 +279,7 @@ struct ToneEvent {
 struct HeadlessConfig {
   std::vector<ScriptedKey> keys;
   std::string shot_dir = ".";
-  std::string final_shot;       // screenshot taken when the script is used up
+  std::string final_shot;              // screenshot taken when the script is used up
   int64_t start_ms = 9 * 3600 * 1000;  // 09:00:00.00
   CalendarDate date = {2026, 1, 5};
   bool hercules = false;

@@ -60,8 +60,7 @@ bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels) {
   }
   png_init_io(png, f);
   png_read_info(png, info);
-  const bool fits = png_get_image_width(png, info) == ScreenWidth &&
-                    png_get_image_height(png, info) == ScreenHeight &&
+  const bool fits = png_get_image_width(png, info) == ScreenWidth && png_get_image_height(png, info) == ScreenHeight &&
                     png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
   if (!fits) {
     png_destroy_read_struct(&png, &info, nullptr);

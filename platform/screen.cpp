@@ -71,8 +71,14 @@ template <typename F>
 void ForCirclePoints(int radius, F f) {
   int x = radius, y = 0, err = 1 - radius;
   while (x >= y) {
-    f(x, y); f(y, x); f(-y, x); f(-x, y);
-    f(-x, -y); f(-y, -x); f(y, -x); f(x, -y);
+    f(x, y);
+    f(y, x);
+    f(-y, x);
+    f(-x, y);
+    f(-x, -y);
+    f(-y, -x);
+    f(y, -x);
+    f(x, -y);
     ++y;
     if (err < 0) {
       err += 2 * y + 1;
@@ -217,7 +223,8 @@ void PieSlice(int cx, int cy, int start_deg, int end_deg, int radius) {
   });
   for (int dy = -radius; dy <= radius; ++dy) {
     for (int dx = left[dy + radius]; dx <= right[dy + radius]; ++dx) {
-      if ((dx == 0 && dy == 0) || AngleInRange(AngleOf(dx, dy), start_deg, end_deg)) Plot(cx + dx, cy + dy, fill_colour);
+      if ((dx == 0 && dy == 0) || AngleInRange(AngleOf(dx, dy), start_deg, end_deg))
+        Plot(cx + dx, cy + dy, fill_colour);
     }
   }
   Arc(cx, cy, start_deg, end_deg, radius);

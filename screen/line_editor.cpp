@@ -60,8 +60,7 @@ void DrawCursor(const Editor& e, int colour) {
 
 // Rows 4..20 of the cursor's cell.
 void EraseCursorCell(const Editor& e) {
-  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 2, 1,
-          e.background);
+  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 2, 1, e.background);
 }
 
 // Rows first..last of the cell before the cursor column c (one pixel more
@@ -104,8 +103,7 @@ void DeleteLast(Editor& e) {
   if (last == 0xDB || last == 0xE7 || last == 0xEE) EraseZone(e, c, 0, 6);
   // Tone marks and NIKHAHIT sit in rows 0..2. After another mark of the same
   // rows (NIKHAHIT twice) the zone stays, since the first one is still there.
-  if ((IsToneMark(last) || last == 0xED) &&
-      (IsUpperVowel(before) || InEditBaseSet(before) || IsLowerVowel(before)))
+  if ((IsToneMark(last) || last == 0xED) && (IsUpperVowel(before) || InEditBaseSet(before) || IsLowerVowel(before)))
     EraseZone(e, c, 0, 3);
   e.text.pop_back();
   FillBox((c - 1) * 9, (e.row - 1) * 22 + 4, c * 9, e.row * 22 - 2, 1, e.background);
@@ -132,9 +130,8 @@ void Insert(Editor& e, uint8_t typed) {
       draw = e.text.substr(n - 1) + static_cast<char>(typed);
     }
   }
-  const bool replaces = last != typed &&
-                        ((IsUpperVowel(last) && IsUpperVowel(typed)) ||
-                         (InRange(last, 0xE7, 0xED) && InRange(typed, 0xE7, 0xED)));
+  const bool replaces = last != typed && ((IsUpperVowel(last) && IsUpperVowel(typed)) ||
+                                          (InRange(last, 0xE7, 0xED) && InRange(typed, 0xE7, 0xED)));
   if (replaces) DeleteLast(e);
   SetColour(15);
   e.text.push_back(static_cast<char>(typed));

@@ -74,9 +74,7 @@ void DrawMarkupWithStep(int x, int y, const std::string& text, bool cell_mode, i
         continue;
       }
       // Any other byte below 0x20 means nothing here and is passed over.
-      if (i < n && byte(i) < 0x20 && byte(i) != 0x01 && byte(i) != 0x02 && byte(i) != 0x05 &&
-          byte(i) != 0x03)
-        ++i;
+      if (i < n && byte(i) < 0x20 && byte(i) != 0x01 && byte(i) != 0x02 && byte(i) != 0x05 && byte(i) != 0x03) ++i;
     }
     if (i >= n) break;
 
@@ -107,9 +105,7 @@ void PrepareFonts() {
   DoubleWidth = false;
 }
 
-void DrawMarkup(int x, int y, const std::string& text, bool cell_mode) {
-  DrawMarkupWithStep(x, y, text, cell_mode, 8);
-}
+void DrawMarkup(int x, int y, const std::string& text, bool cell_mode) { DrawMarkupWithStep(x, y, text, cell_mode, 8); }
 
 void DrawMarkupGrid(int x, int y, const std::string& text, bool cell_mode) {
   DrawMarkupWithStep(x, y, text, cell_mode, 9);
@@ -126,9 +122,7 @@ void DrawGlyph(int x, int y, uint8_t c) {
   }
 }
 
-bool InMarkSet(uint8_t c) {
-  return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE);
-}
+bool InMarkSet(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE); }
 
 bool InToneSet(uint8_t c) { return c >= 0xE8 && c <= 0xED; }
 

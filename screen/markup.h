@@ -7,7 +7,7 @@
 #include <string>
 
 // Renderer state, kept from one call to the next.
-inline uint8_t CurrentFont = 0;   // 0 NormalFont, 1 BoldFont
+inline uint8_t CurrentFont = 0;  // 0 NormalFont, 1 BoldFont
 inline bool DoubleWidth = false;
 
 // NormalFont then BoldFont: 256 glyphs of 20 row bytes each, bit 7 the

@@ -10,9 +10,9 @@
 // The five settings of KLtt.ini, in file order.
 inline uint8_t ThaiKeyboardMode = 0;  // 1: keys give Kedmanee Thai letters
 inline uint8_t SoundOn = 0;
-inline uint8_t MenuColour = 1;        // 0..14, the pull-down highlight
-inline uint8_t MenuLanguage = 1;      // 1 Thai, 2 English
-inline uint8_t TipNumber = 0;         // the tip shown last, 0..25
+inline uint8_t MenuColour = 1;    // 0..14, the pull-down highlight
+inline uint8_t MenuLanguage = 1;  // 1 Thai, 2 English
+inline uint8_t TipNumber = 0;     // the tip shown last, 0..25
 
 // The minimum speed a line must reach, this run only.
 inline int16_t MinimumSpeed = 25;

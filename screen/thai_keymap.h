@@ -9,6 +9,4 @@ extern const uint8_t ThaiKeyMap[256];
 
 // In Thai mode a key character in 0x21..0xFF becomes ThaiKeyMap[c]; every
 // other character (space, Enter, Backspace, Esc, ...) stays as it is.
-inline uint8_t TranslateKey(uint8_t c, bool thai_mode) {
-  return (thai_mode && c >= 0x21) ? ThaiKeyMap[c] : c;
-}
+inline uint8_t TranslateKey(uint8_t c, bool thai_mode) { return (thai_mode && c >= 0x21) ? ThaiKeyMap[c] : c; }

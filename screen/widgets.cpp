@@ -14,8 +14,7 @@
 
 // Face, light edge and dark edge of each panel style (index 0 unused).
 const PanelColours PanelStyles[9] = {
-    {0, 0, 0},    {2, 10, 0}, {3, 11, 8}, {4, 12, 0}, {5, 13, 0},
-    {7, 15, 8},   {1, 9, 0},  {0, 7, 0},  {15, 15, 8},
+    {0, 0, 0}, {2, 10, 0}, {3, 11, 8}, {4, 12, 0}, {5, 13, 0}, {7, 15, 8}, {1, 9, 0}, {0, 7, 0}, {15, 15, 8},
 };
 
 namespace {
@@ -150,8 +149,8 @@ void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const st
   SetColour(0);
 }
 
-void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: always 2*/,
-                const std::string& title, const MessageBlock& lines) {
+void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: always 2*/, const std::string& title,
+                const MessageBlock& lines) {
   // Corners in any order; never smaller than 200 x 100, growing right and down.
   x1 = std::abs(x1);
   y1 = std::abs(y1);

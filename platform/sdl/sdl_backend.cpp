@@ -72,8 +72,8 @@ void CopyScaled32(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y) {
     const int out_y = display.offset_y + y * scale;
     if (out_y + scale > s->h) break;
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + out_y * s->pitch) +
-                display.offset_x + x1 * scale;
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + out_y * s->pitch) + display.offset_x +
+                x1 * scale;
     const uint8_t* in = pixels + y * ScreenWidth + x1;
     uint32_t* out = row;
     for (int x = x1; x <= x2; ++x) {
@@ -93,12 +93,13 @@ void CopyScaledBlit(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
     if (display.staging == nullptr) return;
   }
   for (int y = y1; y <= y2; ++y) {
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(display.staging->pixels) + y * display.staging->pitch);
+    auto* out =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(display.staging->pixels) + y * display.staging->pitch);
     for (int x = x1; x <= x2; ++x) out[x] = VgaPalette[pixels[y * ScreenWidth + x] & 15];
   }
   SDL_Rect from = {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
-  SDL_Rect to = {display.offset_x + x1 * display.scale, display.offset_y + y1 * display.scale,
-                 from.w * display.scale, from.h * display.scale};
+  SDL_Rect to = {display.offset_x + x1 * display.scale, display.offset_y + y1 * display.scale, from.w * display.scale,
+                 from.h * display.scale};
   SDL_BlitScaled(display.staging, &from, display.surface, &to);
 }
 
@@ -109,8 +110,8 @@ void Present(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
   y2 = std::min(y2, ScreenHeight - 1);
   if (x1 > x2 || y1 > y2 || !EnsureSurface()) return;
   SDL_Surface* s = display.surface;
-  const bool direct = s->format->BytesPerPixel == 4 && ScreenWidth * display.scale <= s->w &&
-                      ScreenHeight * display.scale <= s->h;
+  const bool direct =
+      s->format->BytesPerPixel == 4 && ScreenWidth * display.scale <= s->w && ScreenHeight * display.scale <= s->h;
   if (direct) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
     CopyScaled32(pixels, x1, y1, x2, y2);
@@ -310,7 +311,7 @@ struct Speaker {
   SDL_AudioDeviceID device = 0;
   bool unavailable = false;  // no sound device: tones stay silent
   int rate_hz = SpeakerRateHz;
-  uint32_t phase = 0;        // only the audio callback touches it
+  uint32_t phase = 0;  // only the audio callback touches it
   uint64_t silent_since_ms = 0;
 };
 Speaker speaker;
@@ -440,8 +441,8 @@ CalendarDate StartDate() {
 int64_t NowMs() {
   const CalendarDate start = StartDate();
   const LocalNow now = ReadLocalClock();
-  const int64_t days = DaysFromCivil(now.date.year, now.date.month, now.date.day) -
-                       DaysFromCivil(start.year, start.month, start.day);
+  const int64_t days =
+      DaysFromCivil(now.date.year, now.date.month, now.date.day) - DaysFromCivil(start.year, start.month, start.day);
   return days * 24 * 3600 * 1000 + now.ms_of_day;
 }
 
@@ -500,8 +501,8 @@ void DelaySdl(int duration_ms) {
 bool QuitRequestedSdl() { return quit; }
 
 const Backend sdl_backend = {
-    DetectAdapterSdl, OpenWindow, CloseSdl, Present,   WaitKeySdl, TakeKeySdl,       ToneOnSdl,
-    ToneOffSdl,       DelaySdl,   NowMs,    StartDate, QuitRequestedSdl,
+    DetectAdapterSdl, OpenWindow, CloseSdl, Present, WaitKeySdl, TakeKeySdl,
+    ToneOnSdl,        ToneOffSdl, DelaySdl, NowMs,   StartDate,  QuitRequestedSdl,
 };
 
 }  // namespace

@@ -19,10 +19,10 @@ namespace {
 // Weighted toward the keys that move through screens.
 std::string RandomKeys(std::mt19937& rng, int count) {
   static const char* const moves[] = {"Esc", "Enter", "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn"};
-  static const char* const alts[] = {"Alt+F", "Alt+L", "Alt+R", "Alt+O", "Alt+T", "Alt+A", "Alt+M",
-                                     "Alt+I", "Alt+9", "Alt+V", "Alt+X"};
-  static const char* const others[] = {"Tab", "Backspace", "Space", "F1", "F10", "Insert", "Delete",
-                                       "Ctrl+S", "Shift+Tab", "-", "9", "p", "&", "~"};
+  static const char* const alts[] = {"Alt+F", "Alt+L", "Alt+R", "Alt+O", "Alt+T", "Alt+A",
+                                     "Alt+M", "Alt+I", "Alt+9", "Alt+V", "Alt+X"};
+  static const char* const others[] = {"Tab",    "Backspace", "Space", "F1", "F10", "Insert", "Delete",
+                                       "Ctrl+S", "Shift+Tab", "-",     "9",  "p",   "&",      "~"};
   std::string script;
   std::uniform_int_distribution<int> kind(0, 99);
   for (int i = 0; i < count; ++i) {

@@ -44,8 +44,8 @@ TEST(StartupTest, EachMissingFileStopsAtItsOwnStep) {
   } cases[] = {
       {"Font1.Big", false},  // read before the screen opens
       {"Font2.Big", false},
-      {"KLtt.ini", true},    // read after the title screen's key
-      {"TIP.DAT", true},     // read once the main screen is drawn
+      {"KLtt.ini", true},  // read after the title screen's key
+      {"TIP.DAT", true},   // read once the main screen is drawn
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;

@@ -40,9 +40,9 @@ TEST(ExerciseSpeed, WordsPerMinuteWithTenWordsAnError) {
     double speed;
   };
   const Case cases[] = {
-      {40, 0, 30, true, 20},   {53, 0, 30, false, 20}, {34, 0, 45, false, 8}, {34, 1, 45, false, -5},
-      {43, 1, 60, true, 0},    {44, 1, 60, true, 1},   {39, 0, 60, true, 9},  // whole words only
-      {8, 0, 0, true, 120},                                                   // 0 seconds counts as 1
+      {40, 0, 30, true, 20}, {53, 0, 30, false, 20}, {34, 0, 45, false, 8}, {34, 1, 45, false, -5},
+      {43, 1, 60, true, 0},  {44, 1, 60, true, 1},   {39, 0, 60, true, 9},  // whole words only
+      {8, 0, 0, true, 120},                                                 // 0 seconds counts as 1
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ComputeSpeed(c.characters, c.errors, c.seconds, c.thai), c.speed)
@@ -64,7 +64,7 @@ TEST(ExerciseResult, TextsOfTheResultWindow) {
     const char* wpm;
   };
   const Case cases[] = {
-      {40, 0, 20, "100.00", " 20"}, {3, 2, 120, "33.33", "120"}, {3, 3, -540, "0.00", "-540"},
+      {40, 0, 20, "100.00", " 20"},   {3, 2, 120, "33.33", "120"}, {3, 3, -540, "0.00", "-540"},
       {9, 0, 1234, "100.00", "1234"}, {0, 0, 0, "0.00", "  0"},  // an empty line: no division
   };
   for (const Case& c : cases) {
@@ -81,12 +81,11 @@ TEST(ExerciseLine, StartColumnCentresTheBaseCharacters) {
     int16_t column;
   };
   const Case cases[] = {
-      {Course::Thai, "กิน", 35},        // 2 base characters
-      {Course::Thai, "ก้าว", 35},       // 3 base characters
-      {Course::Thai, "\u00DBก", 36},   // 0xDB is a mark
-      {Course::Thai, "abcdef", 33},
-      {Course::English, "abcdef", 33},
-      {Course::English, "กิน", 35},    // English counts every byte
+      {Course::Thai, "กิน", 35},       // 2 base characters
+      {Course::Thai, "ก้าว", 35},      // 3 base characters
+      {Course::Thai, "\u00DBก", 36},  // 0xDB is a mark
+      {Course::Thai, "abcdef", 33},   {Course::English, "abcdef", 33},
+      {Course::English, "กิน", 35},  // English counts every byte
       {Course::English, "abcde", 34},
   };
   for (const Case& c : cases) EXPECT_EQ(StartColumn(c.course, Tis(c.line)), c.column) << c.line;
@@ -159,9 +158,11 @@ TEST_F(ExerciseTest, KeystrokesAreDrawnUnderTheLine) {
       {"tone mark where a base was due", "กนา", "type djk", 1, {{0, {ko, 15}}, {1, {mai_ek, 12}}, {2, {sara_a, 15}}}},
       {"base where a mark was due", "กิน", "type dxo", 1, {{0, {ko, 15}}, {1, {po, 12}}, {1, {no, 15}}}},
       {"Enter is a wrong keystroke", "กนา", "type d\nkey Enter\ntype k", 1, {{0, {ko, 15}}, {2, {sara_a, 15}}}},
-      {"Backspace is a wrong keystroke", "กนา", "type d\nkey Backspace\ntype k", 1,
-       {{0, {ko, 15}}, {2, {sara_a, 15}}}},
-      {"keys without a character are dropped", "กิน", "key Up\nkey F1\nkey Home\nkey Ctrl+A\nkey Tab\ntype ~dbo", 0,
+      {"Backspace is a wrong keystroke", "กนา", "type d\nkey Backspace\ntype k", 1, {{0, {ko, 15}}, {2, {sara_a, 15}}}},
+      {"keys without a character are dropped",
+       "กิน",
+       "key Up\nkey F1\nkey Home\nkey Ctrl+A\nkey Tab\ntype ~dbo",
+       0,
        {{0, {ko, 15}}, {0, {sara_i, 15}}, {1, {no, 15}}}},
   };
   ASSERT_TRUE(lessontest::GlyphHasInk(ko) && lessontest::GlyphHasInk(mai_ek));
@@ -183,8 +184,9 @@ TEST_F(ExerciseTest, KeystrokesAreDrawnUnderTheLine) {
       for (const auto& [at, ink] : c.cells)
         if (at == cell) inks.push_back(ink);
       const int x = CellX(col + cell);
-      EXPECT_EQ(lessontest::BoxMismatches(plat::ScreenPixels(), x, TypingY, inks, 2, Clip{x, TypingY, x + 8, TypingY + 14}),
-                0)
+      EXPECT_EQ(
+          lessontest::BoxMismatches(plat::ScreenPixels(), x, TypingY, inks, 2, Clip{x, TypingY, x + 8, TypingY + 14}),
+          0)
           << "cell " << cell << "\n"
           << testsupport::Dump(x, TypingY, x + 8, TypingY + 19);
     }
@@ -200,8 +202,8 @@ TEST_F(ExerciseTest, KeyFlashesBeforeTheCharacterIsDrawn) {
   ASSERT_EQ(delays.size(), 2u);
   const int x = CellX(StartColumn(Course::Thai, Tis("ก")));
   EXPECT_EQ(lessontest::FramePixel(*delays[0], 205, 315), 8);  // the D key pressed
-  EXPECT_EQ(lessontest::BoxMismatches(delays[1]->pixels.data(), x, TypingY, {}, 2, Clip{x, TypingY, x + 8, TypingY + 14}),
-            0);
+  EXPECT_EQ(
+      lessontest::BoxMismatches(delays[1]->pixels.data(), x, TypingY, {}, 2, Clip{x, TypingY, x + 8, TypingY + 14}), 0);
   EXPECT_GT(testsupport::CountColour(x, TypingY, x + 8, TypingY + 14, 15), 0);
 }
 

@@ -44,9 +44,9 @@ TEST(LessonMarkers, OnlyTheExactBytesAreMarkers) {
     bool page, exercise, home_row;
   };
   const Case cases[] = {
-      {"[Page]", true, false, false},   {"[Page] ", false, false, false}, {" [Page]", false, false, false},
-      {"[page]", false, false, false},  {"[PAGE]", false, false, false},  {"[EXC]", false, true, false},
-      {"[EXC] ", false, false, false},  {"[exc]", false, false, false},   {"[PanYow]", false, false, true},
+      {"[Page]", true, false, false},     {"[Page] ", false, false, false},  {" [Page]", false, false, false},
+      {"[page]", false, false, false},    {"[PAGE]", false, false, false},   {"[EXC]", false, true, false},
+      {"[EXC] ", false, false, false},    {"[exc]", false, false, false},    {"[PanYow]", false, false, true},
       {"[PanYow] ", false, false, false}, {"[panyow]", false, false, false}, {"", false, false, false},
   };
   for (const Case& c : cases) {
@@ -149,15 +149,37 @@ void ExpectLessons(int16_t (*of_page)(int16_t), const std::vector<LessonRange>& 
 }
 
 TEST(LessonOfPage, ThaiTableAtEveryBoundary) {
-  ExpectLessons(ThaiLessonOfPage, {{1, 13, 0},  {14, 23, 1},  {24, 30, 2},  {31, 37, 3},  {38, 42, 4},
-                                   {43, 48, 5}, {49, 53, 6},  {54, 59, 7},  {60, 63, 8},  {64, 66, 9},
-                                   {67, 70, 10}, {71, 75, 11}, {76, 79, 12}, {80, 86, 13}, {87, 90, 14}});
+  ExpectLessons(ThaiLessonOfPage, {{1, 13, 0},
+                                   {14, 23, 1},
+                                   {24, 30, 2},
+                                   {31, 37, 3},
+                                   {38, 42, 4},
+                                   {43, 48, 5},
+                                   {49, 53, 6},
+                                   {54, 59, 7},
+                                   {60, 63, 8},
+                                   {64, 66, 9},
+                                   {67, 70, 10},
+                                   {71, 75, 11},
+                                   {76, 79, 12},
+                                   {80, 86, 13},
+                                   {87, 90, 14}});
 }
 
 TEST(LessonOfPage, EnglishTableAtEveryBoundary) {
-  ExpectLessons(EnglishLessonOfPage, {{1, 12, 0},  {13, 19, 1},  {20, 23, 2},  {24, 27, 3},  {28, 31, 4},
-                                      {32, 34, 5}, {35, 39, 6},  {40, 43, 7},  {44, 48, 8},  {49, 59, 9},
-                                      {60, 63, 10}, {64, 68, 11}, {69, 73, 12}});
+  ExpectLessons(EnglishLessonOfPage, {{1, 12, 0},
+                                      {13, 19, 1},
+                                      {20, 23, 2},
+                                      {24, 27, 3},
+                                      {28, 31, 4},
+                                      {32, 34, 5},
+                                      {35, 39, 6},
+                                      {40, 43, 7},
+                                      {44, 48, 8},
+                                      {49, 59, 9},
+                                      {60, 63, 10},
+                                      {64, 68, 11},
+                                      {69, 73, 12}});
 }
 
 // A finished course stores its end page with the last lesson; below page 1

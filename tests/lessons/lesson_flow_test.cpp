@@ -47,7 +47,12 @@ int ShownPage(const std::string& shot_name, int last_page = 90) {
   testsupport::StartHeadless();
   for (int k = 1; k <= last_page; ++k) {
     DrawPageFrame();
-    DrawMarkup(10, 6, "\x03" "6\x03" "Page " + std::to_string(k), true);
+    DrawMarkup(10, 6,
+               "\x03"
+               "6\x03"
+               "Page " +
+                   std::to_string(k),
+               true);
     if (flowtest::SameArea(shot, 33, 103, 602, 380)) return k;
   }
   return -1;
@@ -220,7 +225,6 @@ TEST(LessonFlowTest, BestSpeedOfTheStoredLesson) {
   }
 }
 
-
 // Enter on the last page stores the end page (91 Thai, 74 English) with the
 // lesson of that page: the lesson table gives the end page the last lesson,
 // so a student who finishes keeps the best speed of that lesson. From then
@@ -283,8 +287,7 @@ TEST(LessonFlowTest, HomeRowChart) {
     flowtest::StoreStudents({{"ab", p}});
     const std::string before = flowtest::StoredRecord(dir, 1);
 
-    const LessonRun run =
-        RunLessonScript(dir, ThaiLesson + "shot chart\nkey " + c.key + "\nshot page\nkey Esc\n");
+    const LessonRun run = RunLessonScript(dir, ThaiLesson + "shot chart\nkey " + c.key + "\nshot page\nkey Esc\n");
     EXPECT_EQ(run.record, flowtest::WithProgress(before, true, c.stored, 0, 0.0))
         << c.key << ": " << flowtest::Describe(run.record, true);
     if (std::string(c.key) == "PgDn") {

@@ -101,19 +101,17 @@ TEST_P(MenuNavigation, EndsOnMenuAndItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     MenuKeys, MenuNavigation,
-    ::testing::Values(NavCase{33, "Up", 1, 5},                       // Up on item 1 wraps to the last
+    ::testing::Values(NavCase{33, "Up", 1, 5},                        // Up on item 1 wraps to the last
                       NavCase{33, "Down Down Down Down Down", 1, 1},  // Down on the last wraps to 1
-                      NavCase{33, "PgDn", 1, 5}, NavCase{33, "Down Down PgUp", 1, 1},
-                      NavCase{38, "PgDn", 2, 2}, NavCase{38, "Down", 2, 2},  // two items
-                      NavCase{38, "Down Down", 2, 1}, NavCase{38, "Up", 2, 2},
-                      NavCase{38, "PgDn PgDn", 2, 2}, NavCase{38, "PgUp", 2, 1},
-                      NavCase{20, "Right", 1, 1}, NavCase{33, "Left", 5, 1},  // around the ends
-                      NavCase{19, "Right Right", 5, 1}, NavCase{33, "End", 5, 1},
-                      NavCase{24, "Home", 1, 1}, NavCase{33, "Alt+O", 4, 1},
-                      NavCase{33, "Alt+9", 4, 1},                   // the key of the Thai letter
-                      NavCase{33, "Alt+V Alt+M", 2, 1},
-                      NavCase{33, "P H", 1, 1},                     // plain letters are no arrows here
-                      NavCase{33, "Down Right Down Left", 1, 2},    // each menu keeps its item
+                      NavCase{33, "PgDn", 1, 5}, NavCase{33, "Down Down PgUp", 1, 1}, NavCase{38, "PgDn", 2, 2},
+                      NavCase{38, "Down", 2, 2},  // two items
+                      NavCase{38, "Down Down", 2, 1}, NavCase{38, "Up", 2, 2}, NavCase{38, "PgDn PgDn", 2, 2},
+                      NavCase{38, "PgUp", 2, 1}, NavCase{20, "Right", 1, 1},
+                      NavCase{33, "Left", 5, 1},  // around the ends
+                      NavCase{19, "Right Right", 5, 1}, NavCase{33, "End", 5, 1}, NavCase{24, "Home", 1, 1},
+                      NavCase{33, "Alt+O", 4, 1}, NavCase{33, "Alt+9", 4, 1},      // the key of the Thai letter
+                      NavCase{33, "Alt+V Alt+M", 2, 1}, NavCase{33, "P H", 1, 1},  // plain letters are no arrows here
+                      NavCase{33, "Down Right Down Left", 1, 2},                   // each menu keeps its item
                       NavCase{50, "Down Alt+F", 1, 1}));
 
 TEST_F(MenuTest, EachMenuKeepsItsHighlightWhenLeft) {
@@ -165,7 +163,7 @@ TEST_F(MenuTest, HomeReopensTheOpenMenuButItsOwnAltKeyDoesNothing) {
     uint8_t open_code;
     const char* second_key;
     bool redrawn;
-  } cases[] = {{33, "Home", true}, {20, "End", true}, {33, "Alt+F", false},
+  } cases[] = {{33, "Home", true},   {20, "End", true},    {33, "Alt+F", false},
                {33, "Alt+A", false}, {20, "Alt+T", false}, {33, "Alt+L", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second_key);
@@ -186,8 +184,8 @@ TEST_F(MenuTest, PlainCodesAtTheMainLevelActLikeTheirAltKeys) {
   struct Case {
     uint8_t code;
     int menu;  // opened, or 0 for none
-  } cases[] = {{33, 1}, {'!', 1}, {30, 1}, {'&', 2}, {'2', 2}, {19, 3}, {23, 3}, {24, 4},
-               {128, 4}, {20, 5}, {'/', 5}, {47, 5}, {27, 1}, {13, 0}, {'a', 0}, {72, 0}, {80, 0}};
+  } cases[] = {{33, 1}, {'!', 1}, {30, 1}, {'&', 2}, {'2', 2}, {19, 3},  {23, 3}, {24, 4}, {128, 4},
+               {20, 5}, {'/', 5}, {47, 5}, {27, 1},  {13, 0},  {'a', 0}, {72, 0}, {80, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.code));
     Start("key x\n");
@@ -300,7 +298,9 @@ TEST_F(MenuTest, CaptionsFollowTheMenuLanguageAndOnlyTheItemsOfEachMenu) {
   MenuLanguage = 2;
   EXPECT_EQ(MenuCaption(1, 0), "   File   ");
   EXPECT_EQ(MenuCaption(4, 5), Tis(" ใช้เมนูภาษาไทย"));
-  EXPECT_EQ(MenuCaption(1, 5), " Exit\x03" "3\x03           Alt-X");
+  EXPECT_EQ(MenuCaption(1, 5),
+            " Exit\x03"
+            "3\x03           Alt-X");
   // A language byte that is neither 1 nor 2 shows English.
   MenuLanguage = 7;
   EXPECT_EQ(MenuCaption(3, 0), "  Report  ");
@@ -319,10 +319,24 @@ TEST_F(MenuTest, SoundCaptionRewritesOnlyTheCurrentLanguage) {
     uint8_t language, sound;
     std::string thai, english;
   } cases[] = {
-      {1, 1, Tis(" เสียง\x03" "3\x03             เปิด\x03" "0"), " Sound"},
-      {1, 0, Tis(" เสียง\x03" "3\x03             ปิด\x03" "0"), " Sound"},
-      {2, 1, Tis(" เสียง "), " Sound\x03" "3\x03            On\x03" "0"},
-      {2, 0, Tis(" เสียง "), " Sound\x03" "3\x03            Off\x03" "0"},
+      {1, 1,
+       Tis(" เสียง\x03"
+           "3\x03             เปิด\x03"
+           "0"),
+       " Sound"},
+      {1, 0,
+       Tis(" เสียง\x03"
+           "3\x03             ปิด\x03"
+           "0"),
+       " Sound"},
+      {2, 1, Tis(" เสียง "),
+       " Sound\x03"
+       "3\x03            On\x03"
+       "0"},
+      {2, 0, Tis(" เสียง "),
+       " Sound\x03"
+       "3\x03            Off\x03"
+       "0"},
   };
   for (const Case& c : cases) {
     ResetMenus();
@@ -377,8 +391,7 @@ TEST_F(MenuTest, ResetPutsTheMenuStateBack) {
 TEST_F(MenuTest, EveryPullDownInBothLanguages) {
   for (uint8_t language : {1, 2}) {
     for (int m = 1; m <= 5; ++m) {
-      const std::string name =
-          std::string("menu-") + (language == 1 ? "thai-" : "english-") + std::to_string(m);
+      const std::string name = std::string("menu-") + (language == 1 ? "thai-" : "english-") + std::to_string(m);
       SCOPED_TRACE(name);
       Start();
       MenuLanguage = language;

@@ -51,8 +51,8 @@ TEST(MainScreen, ShowsTheFlagOfTheKeyboardModeAndEnglishLabels) {
     DrawMainScreen();
     EXPECT_EQ(MessageLines[0], "");
     EXPECT_EQ(Pixel(620, 17), c.flag_middle);
-    EXPECT_EQ(Pixel(320, 200), 7);                      // the body
-    EXPECT_EQ(Pixel(320, 32), 8);                       // the sunken work-area frame
+    EXPECT_EQ(Pixel(320, 200), 7);  // the body
+    EXPECT_EQ(Pixel(320, 32), 8);   // the sunken work-area frame
     EXPECT_EQ(Pixel(320, 444), 15);
     EXPECT_EQ(CountColour(101, 451, 269, 470, 8), 169 * 20);  // the empty name box
     // With the bar, as start-up leaves the screen.

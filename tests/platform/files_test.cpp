@@ -16,24 +16,32 @@ TEST(FilesTest, FailuresStopWithTheirIoErrorNumber) {
     void (*run)();
     int code;
   } cases[] = {
-      {"missing file", [] {
+      {"missing file",
+       [] {
          plat::TextFile f;
          plat::OpenTextFile(f, "absent.txt");
-       }, 2},
-      {"short read", [] {
+       },
+       2},
+      {"short read",
+       [] {
          uint8_t buf[5];
          plat::ReadFileBytes("short.dat", buf, 5);
-       }, 100},
-      {"record past the end", [] {
+       },
+       100},
+      {"record past the end",
+       [] {
          plat::RecordFile f;
          plat::OpenRecordFile(f, "short.dat", 2);
          uint8_t buf[2];
          plat::ReadRecord(f, 5, buf);
-       }, 100},
-      {"path through a file", [] {
+       },
+       100},
+      {"path through a file",
+       [] {
          plat::RecordFile f;
          plat::CreateRecordFile(f, "short.dat/x", 2);
-       }, 3},
+       },
+       3},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT(c.run(), ::testing::ExitedWithCode(c.code), "I/O error") << c.what;
@@ -62,8 +70,8 @@ TEST(FilesTest, ReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
   dir.Write("data.bin", "old!");
   // Open, write, close and rename fail in turn: the old file survives each.
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EXIT(RewriteWithFaultAt(k), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; },
-                "I/O error")
+    EXPECT_EXIT(
+        RewriteWithFaultAt(k), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "I/O error")
         << k;
     EXPECT_EQ(dir.Read("data.bin"), "old!") << "fault at operation " << k;
   }

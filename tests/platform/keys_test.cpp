@@ -8,16 +8,14 @@
 
 namespace {
 
-constexpr int UsbA = 4, UsbF = 9, UsbX = 27, UsbZ = 29, Usb1 = 30, Usb2 = 31, Usb6 = 35, Usb9 = 38,
-              Usb0 = 39, UsbEnter = 40, UsbEsc = 41, UsbBackspace = 42, UsbTab = 43, UsbSpace = 44,
-              UsbMinus = 45, UsbEquals = 46, UsbLeftBracket = 47, UsbRightBracket = 48,
-              UsbBackslash = 49, UsbSemicolon = 51, UsbQuote = 52, UsbBackquote = 53, UsbComma = 54,
-              UsbPeriod = 55, UsbSlash = 56, UsbCapsLock = 57, UsbF1 = 58, UsbF10 = 67, UsbF11 = 68,
-              UsbF12 = 69, UsbInsert = 73, UsbHome = 74, UsbPgUp = 75, UsbDelete = 76, UsbEnd = 77,
-              UsbPgDn = 78, UsbRight = 79, UsbLeft = 80, UsbDown = 81, UsbUp = 82, UsbKpSlash = 84,
-              UsbKpStar = 85, UsbKpMinus = 86, UsbKpPlus = 87, UsbKpEnter = 88, UsbKp1 = 89,
-              UsbKp7 = 95, UsbKp8 = 96, UsbKp0 = 98, UsbKpPeriod = 99, UsbLeftCtrl = 224,
-              UsbLeftShift = 225, UsbLeftAlt = 226, UsbRightAlt = 230;
+constexpr int UsbA = 4, UsbF = 9, UsbX = 27, UsbZ = 29, Usb1 = 30, Usb2 = 31, Usb6 = 35, Usb9 = 38, Usb0 = 39,
+              UsbEnter = 40, UsbEsc = 41, UsbBackspace = 42, UsbTab = 43, UsbSpace = 44, UsbMinus = 45, UsbEquals = 46,
+              UsbLeftBracket = 47, UsbRightBracket = 48, UsbBackslash = 49, UsbSemicolon = 51, UsbQuote = 52,
+              UsbBackquote = 53, UsbComma = 54, UsbPeriod = 55, UsbSlash = 56, UsbCapsLock = 57, UsbF1 = 58,
+              UsbF10 = 67, UsbF11 = 68, UsbF12 = 69, UsbInsert = 73, UsbHome = 74, UsbPgUp = 75, UsbDelete = 76,
+              UsbEnd = 77, UsbPgDn = 78, UsbRight = 79, UsbLeft = 80, UsbDown = 81, UsbUp = 82, UsbKpSlash = 84,
+              UsbKpStar = 85, UsbKpMinus = 86, UsbKpPlus = 87, UsbKpEnter = 88, UsbKp1 = 89, UsbKp7 = 95, UsbKp8 = 96,
+              UsbKp0 = 98, UsbKpPeriod = 99, UsbLeftCtrl = 224, UsbLeftShift = 225, UsbLeftAlt = 226, UsbRightAlt = 230;
 
 constexpr plat::Modifiers None{};
 constexpr plat::Modifiers Shift{true, false, false, false};
@@ -175,15 +173,13 @@ struct NameCase {
 };
 
 const NameCase NameCases[] = {
-    {"a", 'a', 30},       {"A", 'A', 30},         {"7", '7', 8},          {"+", '+', 13},
-    {"|", '|', 43},       {"Enter", 13, 28},      {"enter", 13, 28},      {"Esc", 27, 1},
-    {"Backspace", 8, 14}, {"Tab", 9, 15},         {"Space", ' ', 57},     {"Up", 0, 72},
-    {"Down", 0, 80},      {"Left", 0, 75},        {"Right", 0, 77},       {"Home", 0, 71},
-    {"End", 0, 79},       {"PgUp", 0, 73},        {"PgDn", 0, 81},        {"Insert", 0, 82},
-    {"Delete", 0, 83},    {"F1", 0, 59},          {"F10", 0, 68},         {"F12", 0, 134},
-    {"Shift+Tab", 0, 15}, {"Shift+a", 'A', 30},   {"Shift+F2", 0, 85},    {"Ctrl+C", 3, 46},
-    {"Ctrl+Enter", 10, 28}, {"Alt+X", 0, 45},     {"alt+x", 0, 45},       {"Alt+9", 0, 128},
-    {"Alt+F", 0, 33},     {"Alt+F1", 0, 104},     {"Ctrl+Alt+Home", 0, 151},
+    {"a", 'a', 30},       {"A", 'A', 30},      {"7", '7', 8},     {"+", '+', 13},         {"|", '|', 43},
+    {"Enter", 13, 28},    {"enter", 13, 28},   {"Esc", 27, 1},    {"Backspace", 8, 14},   {"Tab", 9, 15},
+    {"Space", ' ', 57},   {"Up", 0, 72},       {"Down", 0, 80},   {"Left", 0, 75},        {"Right", 0, 77},
+    {"Home", 0, 71},      {"End", 0, 79},      {"PgUp", 0, 73},   {"PgDn", 0, 81},        {"Insert", 0, 82},
+    {"Delete", 0, 83},    {"F1", 0, 59},       {"F10", 0, 68},    {"F12", 0, 134},        {"Shift+Tab", 0, 15},
+    {"Shift+a", 'A', 30}, {"Shift+F2", 0, 85}, {"Ctrl+C", 3, 46}, {"Ctrl+Enter", 10, 28}, {"Alt+X", 0, 45},
+    {"alt+x", 0, 45},     {"Alt+9", 0, 128},   {"Alt+F", 0, 33},  {"Alt+F1", 0, 104},     {"Ctrl+Alt+Home", 0, 151},
 };
 
 TEST(KeysFromName, ReplayNamesGiveTheirKeys) {

@@ -27,7 +27,7 @@ TEST_F(ScreenTest, OpensBlackWithWhiteDrawingAndSolidLines) {
 
 TEST_F(ScreenTest, PatternBitZeroIsTheLeftmostPixelAndRepeatsEvery16) {
   struct Case {
-    int x1, x2;  // drawn from x1 to x2 on row 10
+    int x1, x2;                          // drawn from x1 to x2 on row 10
   } cases[] = {{100, 131}, {131, 100}};  // right-to-left calls draw left to right too
   for (const Case& c : cases) {
     plat::OpenScreen();
@@ -86,11 +86,11 @@ TEST_F(ScreenTest, FullPieSliceIsAFilledDiscWithItsRadiusDrawn) {
   plat::SetDrawColour(0);
   plat::SetFillColour(14);
   plat::PieSlice(50, 50, 0, 360, 10);
-  EXPECT_EQ(Pixel(50, 50), 0);        // the centre is on the radius line
-  EXPECT_EQ(Pixel(60, 50), 0);        // the rim at 3 o'clock
-  EXPECT_EQ(Pixel(50, 40), 0);        // the rim at 12
-  EXPECT_EQ(Pixel(50, 45), 14);       // inside
-  EXPECT_EQ(Pixel(55, 50), 0);        // the radius towards 0 degrees
+  EXPECT_EQ(Pixel(50, 50), 0);   // the centre is on the radius line
+  EXPECT_EQ(Pixel(60, 50), 0);   // the rim at 3 o'clock
+  EXPECT_EQ(Pixel(50, 40), 0);   // the rim at 12
+  EXPECT_EQ(Pixel(50, 45), 14);  // inside
+  EXPECT_EQ(Pixel(55, 50), 0);   // the radius towards 0 degrees
   EXPECT_EQ(Pixel(50, 61), 0) << "nothing below the rim";
   EXPECT_EQ(Pixel(50, 60), 0);
   // Symmetric disc: as many filled pixels above the radius as below.

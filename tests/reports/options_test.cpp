@@ -44,16 +44,30 @@ const lessontest::Frame* LastKeyWait() {
 // The sound toggle beeps 500 Hz for 100 ms whichever way it goes, and the
 // Sound item then shows the new state in the current language.
 TEST(OptionsTest, SoundToggle) {
-  const std::string on_off = "\x03" "3\x03";
+  const std::string on_off =
+      "\x03"
+      "3\x03";
   struct Case {
     uint8_t sound, language;
     std::string caption;
   };
   const Case cases[] = {
-      {1, 1, Tis(" เสียง") + on_off + Tis("             ปิด") + "\x03" "0"},
-      {0, 1, Tis(" เสียง") + on_off + Tis("             เปิด") + "\x03" "0"},
-      {1, 2, " Sound" + on_off + "            Off\x03" "0"},
-      {0, 2, " Sound" + on_off + "            On\x03" "0"},
+      {1, 1,
+       Tis(" เสียง") + on_off + Tis("             ปิด") +
+           "\x03"
+           "0"},
+      {0, 1,
+       Tis(" เสียง") + on_off + Tis("             เปิด") +
+           "\x03"
+           "0"},
+      {1, 2,
+       " Sound" + on_off +
+           "            Off\x03"
+           "0"},
+      {0, 2,
+       " Sound" + on_off +
+           "            On\x03"
+           "0"},
   };
   for (const Case& c : cases) {
     StartOptions("", c.sound, c.language);
@@ -103,11 +117,17 @@ TEST(OptionsTest, MinimumSpeed) {
     const lessontest::Frame* frame = LastKeyWait();
     ASSERT_NE(frame, nullptr);
     FillBox(301, 186, 354, 204, 1, 8);
-    DrawMarkup(335, 185, "\x03" "6\x03" + std::to_string(c.shown), false);
+    DrawMarkup(335, 185,
+               "\x03"
+               "6\x03" +
+                   std::to_string(c.shown),
+               false);
     const std::vector<uint8_t> expected(plat::ScreenPixels(), plat::ScreenPixels() + frame->pixels.size());
     lessontest::ShowFrame(*frame);
     EXPECT_TRUE(flowtest::SameArea(expected, 301, 186, 354, 204)) << c.what;
-    if (c.what == cases[0].what) EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
+    if (c.what == cases[0].what) {
+      EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
+    }
   }
 }
 
@@ -122,10 +142,8 @@ TEST(OptionsTest, MenuColour) {
     uint8_t shown, result;
   };
   const Case cases[] = {
-      {"left from 0", 0, "key Left Enter", 14, 14},
-      {"right from 14", 14, "key Right Enter", 0, 0},
-      {"moved, then Esc", 3, "key Right Right Esc", 5, 3},
-      {"K and M as arrows", 6, "key K K M K Enter", 4, 4},
+      {"left from 0", 0, "key Left Enter", 14, 14},           {"right from 14", 14, "key Right Enter", 0, 0},
+      {"moved, then Esc", 3, "key Right Right Esc", 5, 3},    {"K and M as arrows", 6, "key K K M K Enter", 4, 4},
       {"other keys ignored", 6, "key Up Down a Enter", 6, 6},
   };
   for (const Case& c : cases) {
@@ -146,7 +164,9 @@ TEST(OptionsTest, MenuColour) {
       EXPECT_EQ(testsupport::Pixel(x + 20, 220), rim) << c.what << ": swatch " << i;
       EXPECT_EQ(testsupport::CountColour(x + 1, 201, x + 19, 219, i), 19 * 19) << c.what << ": swatch " << i;
     }
-    if (c.what == cases[0].what) EXPECT_TRUE(testsupport::MatchesGolden("flow-colour"));
+    if (c.what == cases[0].what) {
+      EXPECT_TRUE(testsupport::MatchesGolden("flow-colour"));
+    }
   }
 }
 
@@ -159,8 +179,19 @@ TEST(OptionsTest, MenuLanguage) {
     int beeps_500;
   };
   const Case cases[] = {
-      {1, 1, 2, Tis(" ใช้เมนูภาษาไทย"), " Sound\x03" "3\x03            On\x03" "0", 1},
-      {0, 2, 1, " Use english menu", Tis(" เสียง") + "\x03" "3\x03" + Tis("             ปิด") + "\x03" "0", 0},
+      {1, 1, 2, Tis(" ใช้เมนูภาษาไทย"),
+       " Sound\x03"
+       "3\x03            On\x03"
+       "0",
+       1},
+      {0, 2, 1, " Use english menu",
+       Tis(" เสียง") +
+           "\x03"
+           "3\x03" +
+           Tis("             ปิด") +
+           "\x03"
+           "0",
+       0},
   };
   for (const Case& c : cases) {
     StartOptions("", c.sound, c.from);
@@ -206,8 +237,7 @@ TEST(OptionsTest, DeleteAllData) {
     EXPECT_EQ(CurrentStudentName, c.erased ? "" : "ab") << c.what;
     EXPECT_EQ(testsupport::CountColour(101, 451, 269, 470, 8), c.erased ? 169 * 20 : 0) << c.what;
     if (!c.students) {
-      EXPECT_EQ(MessageLines, (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"),
-                                            Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
+      EXPECT_EQ(MessageLines, (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
     } else {
       EXPECT_EQ(MessageLines, (MessageBlock{Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"}));
       // The question is announced by 1000 Hz for 200 ms.

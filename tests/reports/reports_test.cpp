@@ -36,8 +36,8 @@ TEST(ReportFormatsTest, LessonAndSpeedTexts) {
     double speed;
     const char* text;
   };
-  const Speed speeds[] = {{0.0, "   0"},   {7.4, "   7"},    {24.5, "  25"},   {24.49, "  24"},
-                          {25.5, "  26"},  {99.6, " 100"},   {1234.0, "1234"}, {-0.4, "   0"}};
+  const Speed speeds[] = {{0.0, "   0"},  {7.4, "   7"},  {24.5, "  25"},   {24.49, "  24"},
+                          {25.5, "  26"}, {99.6, " 100"}, {1234.0, "1234"}, {-0.4, "   0"}};
   for (const Speed& c : speeds) EXPECT_EQ(SpeedText(c.speed), c.text) << c.speed;
 }
 
@@ -55,7 +55,14 @@ int ShownRecord(const std::vector<uint8_t>& shot, const std::vector<std::pair<st
   for (size_t k = 1; k <= students.size(); ++k) {
     FillBox(120, 168, 320, 195, 1, 7);
     SetColour(0);
-    DrawMarkup(125, 170, std::to_string(k) + ".  \x03" "5" + students[k - 1].first + "\x03" "0", false);
+    DrawMarkup(125, 170,
+               std::to_string(k) +
+                   ".  \x03"
+                   "5" +
+                   students[k - 1].first +
+                   "\x03"
+                   "0",
+               false);
     if (flowtest::SameArea(shot, 120, 168, 320, 195)) return static_cast<int>(k);
   }
   return -1;
@@ -108,14 +115,23 @@ TEST(ReportsTest, OverallReportValues) {
   testsupport::StartHeadless();
   FillBox(120, 223, 275, 275, 1, 7);
   FillBox(315, 223, 485, 275, 1, 7);
-  DrawMarkup(125, 230, "\x03" "5" + Tis("บทที่     : ") + "   12", false);
+  DrawMarkup(125, 230,
+             "\x03"
+             "5" +
+                 Tis("บทที่     : ") + "   12",
+             false);
   DrawMarkup(125, 252, Tis("ความเร็ว : ") + "  25 WPM", false);
   DrawMarkup(320, 230, Tis("บทที่     : ") + Tis(" บทนำ"), false);
   DrawMarkup(320, 252, Tis("ความเร็ว : ") + "   7 WPM", false);
   EXPECT_TRUE(flowtest::SameArea(shot, 120, 223, 275, 275)) << "Thai box";
   EXPECT_TRUE(flowtest::SameArea(shot, 315, 223, 485, 275)) << "English box";
   FillBox(120, 308, 235, 335, 1, 7);
-  DrawMarkup(135, 310, "\x03" "5" "09:01:00" + Tis(" น."), false);
+  DrawMarkup(135, 310,
+             "\x03"
+             "5"
+             "09:01:00" +
+                 Tis(" น."),
+             false);
   EXPECT_TRUE(flowtest::SameArea(shot, 120, 308, 235, 335)) << "time box";
 
   flowtest::ShowShot(shot);
@@ -129,7 +145,7 @@ TEST(ReportsTest, OneStudentReport) {
   TempDir dir;
   flowtest::StoreStudents(ThreeStudents);
   const std::string script = Past +
-                             "key Alt+F Down Enter Down Enter\n"   // select "Bee"
+                             "key Alt+F Down Enter Down Enter\n"     // select "Bee"
                              "key Alt+R Down Enter Down Down Esc\n"  // overall report, ends on record 3
                              "key Up Enter\nshot report\nkey Down\nshot closed\n";
   EXPECT_EQ(testsupport::RunReplay(script, "--shots ."), 0) << dir.Read("replay.err");
@@ -152,10 +168,15 @@ TEST(ReportsTest, OneStudentReport) {
   for (const Row& r : rows) {
     // The next row's white copy starts on this row's last pixel row.
     FillBox(155, r.y - 1, 455, r.y + 18, 1, 7);
-    DrawMarkup(169, r.y - 1, "\x03" "6\x03" + r.text + "\x03" "0", false);
+    DrawMarkup(169, r.y - 1,
+               "\x03"
+               "6\x03" +
+                   r.text +
+                   "\x03"
+                   "0",
+               false);
     DrawMarkup(170, r.y, r.text, false);
     EXPECT_TRUE(flowtest::SameArea(shot, 155, r.y - 1, 455, r.y + 18)) << "row at y = " << r.y;
-
   }
   flowtest::ShowShot(shot);
   EXPECT_TRUE(testsupport::MatchesGolden("flow-report-one"));
@@ -177,9 +198,13 @@ TEST(ReportsTest, WarningsWithoutStudents) {
     MessageBlock message;
   };
   const Case cases[] = {
-      {"overall report, no students", false, ReportAllStudents,
+      {"overall report, no students",
+       false,
+       ReportAllStudents,
        {Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")}},
-      {"one student, none current", true, ReportOneStudent,
+      {"one student, none current",
+       true,
+       ReportOneStudent,
        {Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"), Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน")}},
   };
   for (const Case& c : cases) {

@@ -50,7 +50,11 @@ class BigTextTest : public ::testing::Test {
 };
 
 TEST_F(BigTextTest, PixelAndCellPositions) {
-  const auto pixels = ScreenAfter([] { DrawBigText(100, 50, "\x11" "A"); });
+  const auto pixels = ScreenAfter([] {
+    DrawBigText(100, 50,
+                "\x11"
+                "A");
+  });
   EXPECT_TRUE(pixels == GlyphsAt(100, 50, {{'A', 0, 0}}, 1));
   const auto first_cell = ScreenAfter([] { DrawBigText(1, 1, "A"); });
   EXPECT_TRUE(first_cell == GlyphsAt(0, 10, {{'A', 0, 0}}, 1));
@@ -68,19 +72,20 @@ struct StackCase {
 TEST_F(BigTextTest, MarksStackWithTheirOffsets) {
   const uint8_t ko = 0xA1, ek = 0xE8, sara_i = 0xD4, sara_u = 0xD8, am = 0xD3, aa = 0xD2;
   const std::vector<StackCase> cases = {
-      {"upper vowel and tone", Tis("กิ่x"), 1,
-       {{ko, 0, 0}, {sara_i, 0, -20}, {ek, 0, -28}, {'x', 16, 0}}},
+      {"upper vowel and tone", Tis("กิ่x"), 1, {{ko, 0, 0}, {sara_i, 0, -20}, {ek, 0, -28}, {'x', 16, 0}}},
       {"tone on its consonant", Tis("ก่x"), 1, {{ko, 0, 0}, {ek, 0, -20}, {'x', 16, 0}}},
-      {"tone before SARA AM", Tis("ก่ำx"), 1,
-       {{ko, 0, 0}, {ek, 0, -28}, {am, 2, -20}, {aa, 16, 0}, {'x', 32, 0}}},
+      {"tone before SARA AM", Tis("ก่ำx"), 1, {{ko, 0, 0}, {ek, 0, -28}, {am, 2, -20}, {aa, 16, 0}, {'x', 32, 0}}},
       {"lower vowel", Tis("กุx"), 1, {{ko, 0, 0}, {sara_u, 0, 20}, {'x', 16, 0}}},
       {"tone after a lower vowel", Tis("กุ่"), 1, {{ko, 0, 0}, {sara_u, 0, 20}, {ek, 0, -20}}},
       {"a leading tone rises 28", Tis("่x"), 1, {{ek, -16, -28}, {'x', 0, 0}}},
-      {"font 2 moves vowel and tone right", "\x1d" + Tis("กิ่"), 2,
-       {{ko, 0, 0}, {sara_i, 2, -20}, {ek, 4, -28}}},
-      {"8x20 font and width bytes are skipped", Tis("ก") + "\x01\x05\x02" + Tis("ข"), 1,
-       {{ko, 0, 0}, {0xA2, 16, 0}}},
-      {"bytes that mean nothing are skipped", std::string("\x00\x04" "A\x1f\x11" "B", 6), 1,
+      {"font 2 moves vowel and tone right", "\x1d" + Tis("กิ่"), 2, {{ko, 0, 0}, {sara_i, 2, -20}, {ek, 4, -28}}},
+      {"8x20 font and width bytes are skipped", Tis("ก") + "\x01\x05\x02" + Tis("ข"), 1, {{ko, 0, 0}, {0xA2, 16, 0}}},
+      {"bytes that mean nothing are skipped",
+       std::string("\x00\x04"
+                   "A\x1f\x11"
+                   "B",
+                   6),
+       1,
        {{'A', 0, 0}, {'B', 16, 0}}},
   };
   for (const StackCase& c : cases) {
@@ -91,20 +96,29 @@ TEST_F(BigTextTest, MarksStackWithTheirOffsets) {
 }
 
 TEST_F(BigTextTest, FontAndColourPersist) {
-  ScreenAfter([] { DrawBigText(10, 10, "\x11\x1d\x03" "3\x03" "A"); });
+  ScreenAfter([] {
+    DrawBigText(10, 10,
+                "\x11\x1d\x03"
+                "3\x03"
+                "A");
+  });
   EXPECT_EQ(CurrentBigFont, 2);
   EXPECT_EQ(plat::GetDrawColour(), 12);
   EXPECT_GT(testsupport::CountColour(10, 10, 27, 33, 12), 0);
   ScreenAfter([] {
-    DrawBigText(10, 10, "\x11\x1d" "A");
-    DrawBigText(10, 10, "\x11\x1c" "A");
+    DrawBigText(10, 10,
+                "\x11\x1d"
+                "A");
+    DrawBigText(10, 10,
+                "\x11\x1c"
+                "A");
   });
   EXPECT_EQ(CurrentBigFont, 1);
 }
 
 TEST_F(BigTextTest, BrokenColourCodesNeitherHangNorDraw) {
-  for (const std::string& text : {std::string("\x11\x03"), std::string("\x11\x03\x7f\x03"),
-                                  std::string(254, '\x01') + "\x03"}) {
+  for (const std::string& text :
+       {std::string("\x11\x03"), std::string("\x11\x03\x7f\x03"), std::string(254, '\x01') + "\x03"}) {
     const auto drawn = ScreenAfter([&] {
       SetColour(4);
       DrawBigText(10, 10, text);

@@ -31,8 +31,7 @@ TEST(FontGenerator, RegeneratesTheCommittedFonts) {
   const fs::path source = KLTT_SOURCE_DIR;
   const fs::path out = fs::path(KLTT_BINARY_DIR) / ("fontgen-test-" + std::to_string(::getpid()));
   fs::remove_all(out);
-  const std::string command =
-      "'" + (source / "tools/fontgen/regenerate.sh").string() + "' '" + out.string() + "'";
+  const std::string command = "'" + (source / "tools/fontgen/regenerate.sh").string() + "' '" + out.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   for (const char* file : {"screen/font_tables.cpp", "data/Font1.Big", "data/Font2.Big"}) {

@@ -102,21 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"ToneOverUpperVowel", "type dbj\nkey Enter\n", "กิ่", 0, {{0, 0xA1}, {0, 0xD4}, {0, 0xE8}}},
         TypingCase{"UpperVowelReplaced", "type dbu\nkey Enter\n", "กี", 0, {{0, 0xA1}, {0, 0xD5}}},
         TypingCase{"ToneReplaced", "type djh\nkey Enter\n", "ก้", 0, {{0, 0xA1}, {0, 0xE9}}},
-        TypingCase{"ToneOverVowelReplaced", "type dbjh\nkey Enter\n", "กิ้", 0,
-                   {{0, 0xA1}, {0, 0xD4}, {0, 0xE9}}},
+        TypingCase{"ToneOverVowelReplaced", "type dbjh\nkey Enter\n", "กิ้", 0, {{0, 0xA1}, {0, 0xD4}, {0, 0xE9}}},
         TypingCase{"UpperAfterLowerRefused", "type d6b\nkey Enter\n", "กุ", 1, {{0, 0xA1}, {0, 0xD8}}},
         TypingCase{"LowerAfterToneRefused", "type dj6\nkey Enter\n", "ก่", 1, {{0, 0xA1}, {0, 0xE8}}},
         TypingCase{"ToneAfterSpaceRefused", "key Space\ntype j\nkey Enter\n", " ", 1, {}},
         TypingCase{"LeadingVowelTwiceRefused", "type gg\nkey Enter\n", "เ", 1, {{0, 0xE0}}},
         TypingCase{"HanAkatTwiceRefused", "type dyy\nkey Enter\n", "กั", 1, {{0, 0xA1}, {0, 0xD1}}},
         TypingCase{"NikhahitTwiceAccepted", "type dYY\nkey Enter\n", "กํํ", 0, {{0, 0xA1}, {0, 0xED}}},
-        TypingCase{"ToneOverLowerVowel", "type d6j\nkey Enter\n", "กุ่", 0,
-                   {{0, 0xA1}, {0, 0xD8}, {0, 0xE8}}},
-        TypingCase{"SaraAmCarriesAMark", "type dej\nkey Enter\n", "กำ่", 0,
-                   {{0, 0xA1}, {1, 0xD3}, {1, 0xE8}}},
+        TypingCase{"ToneOverLowerVowel", "type d6j\nkey Enter\n", "กุ่", 0, {{0, 0xA1}, {0, 0xD8}, {0, 0xE8}}},
+        TypingCase{"SaraAmCarriesAMark", "type dej\nkey Enter\n", "กำ่", 0, {{0, 0xA1}, {1, 0xD3}, {1, 0xE8}}},
         // Tab, arrows and F-keys end no wait and give nothing.
-        TypingCase{"OtherKeysDropped", "type d\nkey Tab Left F1 Home\ntype i\nkey Enter\n", "กร", 0,
-                   {{0, 0xA1}, {1, 0xC3}}}),
+        TypingCase{
+            "OtherKeysDropped", "type d\nkey Tab Left F1 Home\ntype i\nkey Enter\n", "กร", 0, {{0, 0xA1}, {1, 0xC3}}}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 // --- Backspace ---------------------------------------------------------------
@@ -146,8 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         BackspaceCase{"ToneThenVowel", "type dbj\nkey Backspace Backspace Enter\n", "ก", {{0, 0xA1}}},
         BackspaceCase{"All", "type dbj\nkey Backspace Backspace Backspace Enter\n", "", {}},
         // A fourth Backspace does nothing: the next letter takes the first cell.
-        BackspaceCase{"OneTooMany", "type dbj\nkey Backspace Backspace Backspace Backspace\ntype i\nkey Enter\n",
-                      "ร", {{0, 0xC3}}},
+        BackspaceCase{"OneTooMany",
+                      "type dbj\nkey Backspace Backspace Backspace Backspace\ntype i\nkey Enter\n",
+                      "ร",
+                      {{0, 0xC3}}},
         BackspaceCase{"ToneKeepsLowerVowel", "type d6j\nkey Backspace Enter\n", "กุ", {{0, 0xA1}, {0, 0xD8}}},
         BackspaceCase{"LowerVowel", "type d6\nkey Backspace Enter\n", "ก", {{0, 0xA1}}},
         BackspaceCase{"Maitaikhu", "type dH\nkey Backspace Enter\n", "ก", {{0, 0xA1}}},
@@ -155,16 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The first NIKHAHIT of two stays on screen.
         BackspaceCase{"SecondNikhahit", "type dYY\nkey Backspace Enter\n", "กํ", {{0, 0xA1}, {0, 0xED}}},
         BackspaceCase{"Nikhahit", "type dY\nkey Backspace Enter\n", "ก", {{0, 0xA1}}},
-        BackspaceCase{"BaseAfterMarks", "type dbji\nkey Backspace Enter\n", "กิ่",
-                      {{0, 0xA1}, {0, 0xD4}, {0, 0xE8}}}),
+        BackspaceCase{"BaseAfterMarks", "type dbji\nkey Backspace Enter\n", "กิ่", {{0, 0xA1}, {0, 0xD4}, {0, 0xE8}}}),
     [](const ::testing::TestParamInfo<BackspaceCase>& info) { return std::string(info.param.name); });
 
 // --- Length, modes and ends --------------------------------------------------
 
 TEST_F(LineEditorTest, DropsThe21stCharacterSilentlyAndCountsMarks) {
   // Nineteen ก, a tone mark and one ก too many.
-  EXPECT_EQ(Edit("type ddddddddddddddddddd\ntype h\ntype d\nkey Enter\n"),
-            std::string(19, '\xA1') + "\xE9");
+  EXPECT_EQ(Edit("type ddddddddddddddddddd\ntype h\ntype d\nkey Enter\n"), std::string(19, '\xA1') + "\xE9");
   EXPECT_EQ(ErrorBeeps(), 0);
   std::vector<Glyph> glyphs;
   for (int i = 0; i < 19; ++i) glyphs.push_back({i, 0xA1});
@@ -271,8 +268,8 @@ std::set<Cursor> ShapesIn(const std::string& prefix, int n, int column) {
 
 TEST_F(LineEditorTest, TheCursorBlinksAsABlockInThaiAndAnUnderlineInEnglish) {
   testsupport::TempDir dir(false);
-  const std::string script = "type d\n" + BlinkShots("thai", 6) + "key Esc\n" + BlinkShots("english", 6) +
-                             "key Esc\n" + BlinkShots("back", 6) + "key Enter\n";
+  const std::string script = "type d\n" + BlinkShots("thai", 6) + "key Esc\n" + BlinkShots("english", 6) + "key Esc\n" +
+                             BlinkShots("back", 6) + "key Enter\n";
   EXPECT_EQ(Edit(script), Tis("ก"));
   EXPECT_EQ(ShapesIn("thai", 6, Column + 1), (std::set<Cursor>{Cursor::Off, Cursor::Block}));
   EXPECT_EQ(ShapesIn("english", 6, Column + 1), (std::set<Cursor>{Cursor::Off, Cursor::Underline}));

@@ -52,8 +52,7 @@ class MarkupTest : public ::testing::Test {
     return ScreenCopy();
   }
   // The screen with the glyphs drawn one by one with DrawGlyph.
-  std::vector<uint8_t> GlyphsAt(int x, int y, const std::vector<Placed>& glyphs, uint8_t font,
-                                bool wide) {
+  std::vector<uint8_t> GlyphsAt(int x, int y, const std::vector<Placed>& glyphs, uint8_t font, bool wide) {
     return ScreenAfter([&] {
       CurrentFont = font;
       DoubleWidth = wide;
@@ -88,24 +87,35 @@ struct StackCase {
 TEST_F(MarkupTest, MarksStackOverTheCharacterBefore) {
   const uint8_t ko = 0xA1, ek = 0xE8, sara_i = 0xD4, sara_u = 0xD8, tho = 0xE9, aa = 0xD2;
   const std::vector<StackCase> cases = {
-      {"tone right after its consonant is lowered", Tis("ก่x"), false, 0, false,
-       {{ko, 0, 0}, {ek, 0, 3}, {'x', 8, 0}}},
-      {"tone over an upper vowel keeps its height", Tis("กิ่x"), false, 0, false,
+      {"tone right after its consonant is lowered", Tis("ก่x"), false, 0, false, {{ko, 0, 0}, {ek, 0, 3}, {'x', 8, 0}}},
+      {"tone over an upper vowel keeps its height",
+       Tis("กิ่x"),
+       false,
+       0,
+       false,
        {{ko, 0, 0}, {sara_i, 0, 0}, {ek, 0, 0}, {'x', 8, 0}}},
-      {"tone after a lower vowel keeps its height", Tis("กุ่x"), false, 0, false,
+      {"tone after a lower vowel keeps its height",
+       Tis("กุ่x"),
+       false,
+       0,
+       false,
        {{ko, 0, 0}, {sara_u, 0, 0}, {ek, 0, 0}, {'x', 8, 0}}},
-      {"a leading mark lands one advance left", Tis("ิx"), false, 0, false,
-       {{sara_i, -8, 0}, {'x', 0, 0}}},
+      {"a leading mark lands one advance left", Tis("ิx"), false, 0, false, {{sara_i, -8, 0}, {'x', 0, 0}}},
       {"a leading tone is not lowered", Tis("่x"), false, 0, false, {{ek, -8, 0}, {'x', 0, 0}}},
-      {"normal lower vowel at its consonant's x", "\x01" + Tis("กุ"), false, 0, false,
-       {{ko, 0, 0}, {sara_u, 0, 0}}},
-      {"bold lower vowel one pixel left", "\x02" + Tis("กุ"), false, 1, false,
-       {{ko, 0, 0}, {sara_u, -1, 0}}},
-      {"bold double-width lower vowel two pixels left", "\x02\x05" + Tis("กุ"), false, 1, true,
+      {"normal lower vowel at its consonant's x", "\x01" + Tis("กุ"), false, 0, false, {{ko, 0, 0}, {sara_u, 0, 0}}},
+      {"bold lower vowel one pixel left", "\x02" + Tis("กุ"), false, 1, false, {{ko, 0, 0}, {sara_u, -1, 0}}},
+      {"bold double-width lower vowel two pixels left",
+       "\x02\x05" + Tis("กุ"),
+       false,
+       1,
+       true,
        {{ko, 0, 0}, {sara_u, -2, 0}}},
-      {"grid: marks go back 9", Tis("ก้าx"), true, 0, false,
-       {{ko, 0, 0}, {tho, 0, 3}, {aa, 9, 0}, {'x', 18, 0}}},
-      {"grid double width: marks go back 17", "\x05" + Tis("กิx"), true, 0, true,
+      {"grid: marks go back 9", Tis("ก้าx"), true, 0, false, {{ko, 0, 0}, {tho, 0, 3}, {aa, 9, 0}, {'x', 18, 0}}},
+      {"grid double width: marks go back 17",
+       "\x05" + Tis("กิx"),
+       true,
+       0,
+       true,
        {{ko, 0, 0}, {sara_i, 0, 0}, {'x', 17, 0}}},
   };
   for (const StackCase& c : cases) {
@@ -124,13 +134,25 @@ TEST_F(MarkupTest, MarksStackOverTheCharacterBefore) {
 // digit is in ToneBaseSet, the closing 0x03 of a colour code is not.
 TEST_F(MarkupTest, ToneAfterColourCodeLooksAtTheByteBefore) {
   const uint8_t ek = 0xE8;
-  const auto after_digit = ScreenAfter([] { DrawMarkup(100, 100, "\x03" "1" + Tis("่"), false); });
+  const auto after_digit = ScreenAfter([] {
+    DrawMarkup(100, 100,
+               "\x03"
+               "1" +
+                   Tis("่"),
+               false);
+  });
   const auto lowered = ScreenAfter([&] {
     SetColour(1);
     DrawGlyph(92, 103, ek);
   });
   EXPECT_TRUE(after_digit == lowered);
-  const auto after_code = ScreenAfter([] { DrawMarkup(100, 100, "\x03" "6\x03" + Tis("่"), false); });
+  const auto after_code = ScreenAfter([] {
+    DrawMarkup(100, 100,
+               "\x03"
+               "6\x03" +
+                   Tis("่"),
+               false);
+  });
   const auto kept = ScreenAfter([&] { DrawGlyph(92, 100, ek); });
   EXPECT_TRUE(after_code == kept);
 }
@@ -176,7 +198,12 @@ TEST_F(MarkupTest, DoubleWidthPaintsEachGlyphPixelTwice) {
 }
 
 TEST_F(MarkupTest, ColourCodesSetAndKeepTheColour) {
-  const auto light_red = ScreenAfter([] { DrawMarkup(0, 0, "\x03" "3\x03X", false); });
+  const auto light_red = ScreenAfter([] {
+    DrawMarkup(0, 0,
+               "\x03"
+               "3\x03X",
+               false);
+  });
   EXPECT_EQ(plat::GetDrawColour(), 12);
   const auto expected = ScreenAfter([] {
     SetColour(12);
@@ -184,7 +211,12 @@ TEST_F(MarkupTest, ColourCodesSetAndKeepTheColour) {
   });
   EXPECT_TRUE(light_red == expected);
 
-  ScreenAfter([] { DrawMarkup(0, 0, "\x03" "9X", false); });
+  ScreenAfter([] {
+    DrawMarkup(0, 0,
+               "\x03"
+               "9X",
+               false);
+  });
   EXPECT_EQ(plat::GetDrawColour(), 9);
   EXPECT_GT(testsupport::CountColour(0, 0, 7, 19, 9), 0);
 }
@@ -211,7 +243,12 @@ TEST_F(MarkupTest, GridPutsEachCharacterInItsOwnColumn) {
 TEST_F(MarkupTest, UndefinedControlBytesAreSkipped) {
   const auto plain = ScreenAfter([] { DrawMarkup(0, 0, "AB", false); });
   const auto with_junk = ScreenAfter([] {
-    DrawMarkup(0, 0, std::string("\x00\x04" "A\x1f\x11" "B", 6), false);
+    DrawMarkup(0, 0,
+               std::string("\x00\x04"
+                           "A\x1f\x11"
+                           "B",
+                           6),
+               false);
   });
   EXPECT_TRUE(with_junk == plain);
 }
@@ -224,8 +261,12 @@ TEST_F(MarkupTest, BrokenColourCodesLeaveTheColour) {
   const std::vector<Case> cases = {
       {"code at the end", "\x03"},
       {"code not followed by a digit", "\x03Z"},
-      {"digit 7 plus nine", "\x03" "7\x03"},
-      {"digit 9 plus nine", "\x03" "9\x03"},
+      {"digit 7 plus nine",
+       "\x03"
+       "7\x03"},
+      {"digit 9 plus nine",
+       "\x03"
+       "9\x03"},
       {"control byte as digit", "\x03\x01"},
       {"255 bytes ending in a code", std::string(254, ' ') + "\x03"},
   };
@@ -241,7 +282,11 @@ TEST_F(MarkupTest, BrokenColourCodesLeaveTheColour) {
 }
 
 TEST_F(MarkupTest, LineStyleIsSolidAfterwards) {
-  DrawMarkup(0, 0, "\x02" "F" + Tis("กิ่") + "\x01", false);
+  DrawMarkup(0, 0,
+             "\x02"
+             "F" +
+                 Tis("กิ่") + "\x01",
+             false);
   SetColour(14);
   plat::Line(0, 300, 99, 300);
   EXPECT_EQ(testsupport::CountColour(0, 300, 99, 300, 14), 100);

@@ -244,9 +244,16 @@ TEST_F(WidgetsTest, CentringCountsBytesNotCharacters) {
     int top_row, bottom_row;  // glyph rows that hold the first character's body
   } cases[] = {
       {"AB", 0, 7, 15},
-      {"\x01" "AB", 1, 7, 15},
-      {"\x02\x01" "AB", 2, 7, 15},
-      {"\x03" "6\x03" "AB", 3, 7, 15},
+      {"\x01"
+       "AB",
+       1, 7, 15},
+      {"\x02\x01"
+       "AB",
+       2, 7, 15},
+      {"\x03"
+       "6\x03"
+       "AB",
+       3, 7, 15},
   };
   int base_left = -1;
   for (const Case& c : cases) {
@@ -363,20 +370,19 @@ TEST_P(ConfirmBoxKeys, AnswerAndPressedButton) {
   EXPECT_TRUE(capture::Now() == before);  // the screen under the box is back
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WidgetsConfirm, ConfirmBoxKeys,
-    ::testing::Values(ConfirmCase{"key Esc\n", false, 0, 1},           //
-                      ConfirmCase{"key Enter\n", true, 1, 1},          // OK has the focus first
-                      ConfirmCase{"key 9\n", true, 1, 1},              // the key of the Thai letter on OK
-                      ConfirmCase{"key p\n", false, 2, 1},             // ... and on Cancel
-                      ConfirmCase{"key Right Enter\n", false, 2, 2},   //
-                      ConfirmCase{"key Right Left Enter\n", true, 1, 3},
-                      ConfirmCase{"key M Enter\n", false, 2, 2},       // codes alone: "M" is Right
-                      ConfirmCase{"key M K Enter\n", true, 1, 3},      // and "K" is Left
-                      ConfirmCase{"key Right Esc\n", false, 0, 2},     //
-                      ConfirmCase{"key Right 9\n", true, 1, 2},        //
-                      ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5}, // other keys are ignored
-                      ConfirmCase{"key P Right Enter\n", false, 2, 3}));  // "P" (80) is not "p"
+INSTANTIATE_TEST_SUITE_P(WidgetsConfirm, ConfirmBoxKeys,
+                         ::testing::Values(ConfirmCase{"key Esc\n", false, 0, 1},   //
+                                           ConfirmCase{"key Enter\n", true, 1, 1},  // OK has the focus first
+                                           ConfirmCase{"key 9\n", true, 1, 1},      // the key of the Thai letter on OK
+                                           ConfirmCase{"key p\n", false, 2, 1},     // ... and on Cancel
+                                           ConfirmCase{"key Right Enter\n", false, 2, 2},  //
+                                           ConfirmCase{"key Right Left Enter\n", true, 1, 3},
+                                           ConfirmCase{"key M Enter\n", false, 2, 2},    // codes alone: "M" is Right
+                                           ConfirmCase{"key M K Enter\n", true, 1, 3},   // and "K" is Left
+                                           ConfirmCase{"key Right Esc\n", false, 0, 2},  //
+                                           ConfirmCase{"key Right 9\n", true, 1, 2},     //
+                                           ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5},   // other keys are ignored
+                                           ConfirmCase{"key P Right Enter\n", false, 2, 3}));  // "P" (80) is not "p"
 
 TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {
   Start("key Right\nkey Left\nkey Esc\n");

@@ -85,13 +85,29 @@ TEST(TipOfTheDayTest, TipLines) {
       {"three lines, text before the first marker", three, 0, {"one", "two", "three"}, 1},
       {"25 wraps to 1", three, 25, {"one", "two", "three"}, 1},
       {"an out-of-range number starts again at 1", three, 255, {"one", "two", "three"}, 1},
-      {"marker look-alikes are text", flowtest::CrLf({"[TIP]", "[TIP] ", "[tip]", " [TIP]", "end", "[TIP]"}), 0,
-       {"[TIP] ", "[tip]", " [TIP]", "end"}, 1},
+      {"marker look-alikes are text",
+       flowtest::CrLf({"[TIP]", "[TIP] ", "[tip]", " [TIP]", "end", "[TIP]"}),
+       0,
+       {"[TIP] ", "[tip]", " [TIP]", "end"},
+       1},
       {"a file that ends before the tip", three, 4, {}, 5},
       {"a last tip without its closing marker", flowtest::CrLf({"[TIP]", "a", "[TIP]", "b", "c"}), 1, {"b", "c"}, 2},
       {"an empty file", "", 0, {}, 1},
-      {"a Thai tip", flowtest::CrLf({"[TIP]", Tis("กดปุ่ม ") + "\x03" "4Esc\x03" "0" + Tis(" เพื่อเปิดเมนู"), "[TIP]"}), 0,
-       {Tis("กดปุ่ม ") + "\x03" "4Esc\x03" "0" + Tis(" เพื่อเปิดเมนู")}, 1},
+      {"a Thai tip",
+       flowtest::CrLf({"[TIP]",
+                       Tis("กดปุ่ม ") +
+                           "\x03"
+                           "4Esc\x03"
+                           "0" +
+                           Tis(" เพื่อเปิดเมนู"),
+                       "[TIP]"}),
+       0,
+       {Tis("กดปุ่ม ") +
+        "\x03"
+        "4Esc\x03"
+        "0" +
+        Tis(" เพื่อเปิดเมนู")},
+       1},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -80,7 +80,12 @@ std::string StudentBoxFor(const std::string& name) {
   plat::SavedImage screen;
   plat::GetImage(101, 451, 269, 470, screen);
   FillBox(101, 451, 269, 470, 1, 8);
-  if (!name.empty()) DrawMarkup(105, 451, "\x03" "6\x03" + name, false);
+  if (!name.empty())
+    DrawMarkup(105, 451,
+               "\x03"
+               "6\x03" +
+                   name,
+               false);
   const std::string expected = Dump(101, 451, 269, 470);
   plat::PutImage(101, 451, screen);
   return expected;
@@ -198,8 +203,7 @@ TEST_F(StudentScreensTest, ANameAlreadyThereIsRefusedWithOneSpacePerMark) {
 
   RegisterStudent(155, 169);
   EXPECT_EQ(CurrentStudentName, "ann");
-  EXPECT_TRUE(
-      SameFiles(FilesHere(dir_), FilesWith({NewStudent(Tis("สมศักดิ์")), NewStudent("Ann"), NewStudent("ann")})));
+  EXPECT_TRUE(SameFiles(FilesHere(dir_), FilesWith({NewStudent(Tis("สมศักดิ์")), NewStudent("Ann"), NewStudent("ann")})));
 }
 
 // 400 students: the data file is full.
@@ -249,11 +253,10 @@ TEST_P(StudentSelect, BrowsesInRegistrationOrderAndWrapsAround) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                          ::testing::Values(SelectCase{"Enter", "Ann"}, SelectCase{"Down Enter", "กร้"},
-                                           SelectCase{"Down Down Down Enter", "Ann"},
-                                           SelectCase{"Up Enter", "Bob"}, SelectCase{"Up Up Enter", "กร้"},
+                                           SelectCase{"Down Down Down Enter", "Ann"}, SelectCase{"Up Enter", "Bob"},
+                                           SelectCase{"Up Up Enter", "กร้"},
                                            // The letters H and P act as Up and Down.
-                                           SelectCase{"P P H Enter", "กร้"},
-                                           SelectCase{"Tab Left x Down Enter", "กร้"},
+                                           SelectCase{"P P H Enter", "กร้"}, SelectCase{"Tab Left x Down Enter", "กร้"},
                                            SelectCase{"Down Down Esc", ""}));
 
 TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {

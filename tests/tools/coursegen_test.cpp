@@ -57,12 +57,9 @@ class CoursegenTest : public ::testing::Test {
 };
 
 TEST_F(CoursegenTest, SoundEnglishCourseBecomesCrLfLinesWithoutComments) {
-  ASSERT_EQ(
-      Run(English(kGood + "Intro.ENG.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")), 0)
-      << errors_;
+  ASSERT_EQ(Run(English(kGood + "Intro.ENG.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")), 0) << errors_;
   const std::string intro = ReadAll(out_ / "Intro.ENG");
-  const std::string start =
-      "text before the first page is never shown\r\n[Page]\r\n\x02Home row\x01\r\n";
+  const std::string start = "text before the first page is never shown\r\n[Page]\r\n\x02Home row\x01\r\n";
   EXPECT_EQ(intro.substr(0, start.size()), start);
   EXPECT_NE(intro.find("\x03"
                        "3\x03"
@@ -74,13 +71,11 @@ TEST_F(CoursegenTest, SoundEnglishCourseBecomesCrLfLinesWithoutComments) {
   EXPECT_EQ(intro.substr(intro.size() - 8), "[Page]\r\n");
   EXPECT_EQ(ReadAll(out_ / "Exc.ENG").substr(0, 18), "[EXC]\r\nasdf jkl;\r\n");
   // Text on an exercise page is made, with a warning that nobody will see it.
-  EXPECT_NE(errors_.find("Intro.ENG.txt:4: warning: page 1 runs an exercise"), std::string::npos)
-      << errors_;
+  EXPECT_NE(errors_.find("Intro.ENG.txt:4: warning: page 1 runs an exercise"), std::string::npos) << errors_;
 }
 
 TEST_F(CoursegenTest, SoundThaiCourseAndTipsBecomeTis620) {
-  ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kGood + "Exc.thi.txt", kGood + "thai-keys.txt")), 0)
-      << errors_;
+  ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kGood + "Exc.thi.txt", kGood + "thai-keys.txt")), 0) << errors_;
   // ก ิ then the private character, a space, ส and the private character again.
   EXPECT_NE(ReadAll(out_ / "Exc.thi").find("\r\n\xA1\xD4\xDB \xCA\xDB\r\n"), std::string::npos);
   EXPECT_NE(ReadAll(out_ / "Intro.thi").find("\x02\xBA\xB7\xB9\xD3\x01\r\n"), std::string::npos);
@@ -92,19 +87,15 @@ TEST_F(CoursegenTest, SoundThaiCourseAndTipsBecomeTis620) {
 }
 
 TEST_F(CoursegenTest, RefusedCourseLeavesNoStaleOutput) {
-  ASSERT_EQ(
-      Run(English(kGood + "Intro.ENG.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")), 0);
+  ASSERT_EQ(Run(English(kGood + "Intro.ENG.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")), 0);
   ASSERT_TRUE(fs::exists(out_ / "Intro.ENG"));
-  EXPECT_EQ(Run(English(kBroken + "long_page.Intro.ENG.txt", kGood + "Exc.ENG.txt",
-                        kGood + "english-keys.txt")),
-            1);
+  EXPECT_EQ(Run(English(kBroken + "long_page.Intro.ENG.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")), 1);
   EXPECT_FALSE(fs::exists(out_ / "Intro.ENG"));
   EXPECT_FALSE(fs::exists(out_ / "Exc.ENG"));
 }
 
 TEST_F(CoursegenTest, MissingSourceIsNamed) {
-  EXPECT_EQ(Run(English(kGood + "nothing.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")),
-            1);
+  EXPECT_EQ(Run(English(kGood + "nothing.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")), 1);
   EXPECT_NE(errors_.find("nothing.txt: error: cannot read"), std::string::npos) << errors_;
 }
 
@@ -119,44 +110,35 @@ struct BrokenCase {
 // The file name after the case's first dot tells which good file it replaces.
 const BrokenCase kBrokenCases[] = {
     // Counts of markers.
-    {"english", "", "--pages 4", "Intro.ENG.txt:14",
-     "has 3 [Page] lines; the course needs at least 4"},
+    {"english", "", "--pages 4", "Intro.ENG.txt:14", "has 3 [Page] lines; the course needs at least 4"},
     {"english", "too_few.Exc.ENG.txt", "", "too_few.Exc.ENG.txt:5", "holds 1 exercises;"},
     {"english", "unclosed.Exc.ENG.txt", "", "unclosed.Exc.ENG.txt:7", "exercise 3 is not closed"},
-    {"english", "two_exercises.Intro.ENG.txt", "", "two_exercises.Intro.ENG.txt:14",
-     "second [EXC]"},
+    {"english", "two_exercises.Intro.ENG.txt", "", "two_exercises.Intro.ENG.txt:14", "second [EXC]"},
     {"tips", "", "--tips 4", "TIP.DAT.txt:13", "has 3 [TIP] lines; it needs exactly 4"},
     // Pages.
     {"english", "long_page.Intro.ENG.txt", "", "long_page.Intro.ENG.txt:3", "page 1 has 13 lines"},
     {"english", "wide_line.Intro.ENG.txt", "", "wide_line.Intro.ENG.txt:6", "66 characters wide"},
     {"english", "bold_left_on.Intro.ENG.txt", "", "bold_left_on.Intro.ENG.txt:4", "bold"},
-    {"english", "double_left_on.Intro.ENG.txt", "", "double_left_on.Intro.ENG.txt:12",
-     "double width"},
-    {"english", "bad_colour.Intro.ENG.txt", "", "bad_colour.Intro.ENG.txt:5",
-     "followed by a digit"},
+    {"english", "double_left_on.Intro.ENG.txt", "", "double_left_on.Intro.ENG.txt:12", "double width"},
+    {"english", "bad_colour.Intro.ENG.txt", "", "bad_colour.Intro.ENG.txt:5", "followed by a digit"},
     {"english", "near_marker.Intro.ENG.txt", "", "near_marker.Intro.ENG.txt:8", "marker [PanYow]"},
     {"english", "long_bytes.Intro.ENG.txt", "", "long_bytes.Intro.ENG.txt:7", "134 bytes"},
-    {"english", "not_tis.Intro.ENG.txt", "", "not_tis.Intro.ENG.txt:10",
-     "U+00E8 has no TIS-620 byte"},
+    {"english", "not_tis.Intro.ENG.txt", "", "not_tis.Intro.ENG.txt:10", "U+00E8 has no TIS-620 byte"},
     {"english", "bad_escape.Intro.ENG.txt", "", "bad_escape.Intro.ENG.txt:10", "backslash"},
     // Typing lines.
     {"english", "empty_line.Exc.ENG.txt", "", "empty_line.Exc.ENG.txt:4", "empty typing line"},
     {"english", "control.Exc.ENG.txt", "", "control.Exc.ENG.txt:4", "control byte 0x03"},
     {"english", "long_typing.Exc.ENG.txt", "", "long_typing.Exc.ENG.txt:4", "64 characters"},
-    {"english", "thai_in_english.Exc.ENG.txt", "", "thai_in_english.Exc.ENG.txt:4",
-     "cannot be typed on the US"},
+    {"english", "thai_in_english.Exc.ENG.txt", "", "thai_in_english.Exc.ENG.txt:4", "cannot be typed on the US"},
     {"english", "later_key.Exc.ENG.txt", "", "later_key.Exc.ENG.txt:4",
      "exercise 1 belongs to lesson 0, which has not yet introduced 'g'"},
     {"thai", "untypable.Exc.thi.txt", "", "untypable.Exc.thi.txt:3", "cannot be typed on the Thai"},
     {"thai", "long_typing.Exc.thi.txt", "", "long_typing.Exc.thi.txt:5", "64 characters"},
-    {"thai", "lone_mark.Exc.thi.txt", "", "lone_mark.Exc.thi.txt:3",
-     "has no Thai character before it"},
+    {"thai", "lone_mark.Exc.thi.txt", "", "lone_mark.Exc.thi.txt:3", "has no Thai character before it"},
     // Lesson keys.
-    {"english", "twice.english-keys.txt", "", "twice.english-keys.txt:4",
-     "lesson 1 is listed twice"},
+    {"english", "twice.english-keys.txt", "", "twice.english-keys.txt:4", "lesson 1 is listed twice"},
     {"english", "format.english-keys.txt", "", "format.english-keys.txt:3", "expected \"N: c c c"},
-    {"english", "two_chars.english-keys.txt", "", "two_chars.english-keys.txt:3",
-     "is not one character"},
+    {"english", "two_chars.english-keys.txt", "", "two_chars.english-keys.txt:3", "is not one character"},
     {"thai", "untypable.thai-keys.txt", "", "untypable.thai-keys.txt:3", "cannot be typed"},
     // Tips.
     {"tips", "long_tip.TIP.DAT.txt", "", "long_tip.TIP.DAT.txt:5", "tip 2 has 8 lines"},
@@ -190,8 +172,7 @@ TEST_F(CoursegenTest, EachBrokenFixtureIsRefusedAtItsLine) {
     // Some report line names that place and says that.
     const std::string where = std::string(c.where) + ": error: ";
     bool found = false;
-    for (size_t at = errors_.find(where); at != std::string::npos && !found;
-         at = errors_.find(where, at + 1)) {
+    for (size_t at = errors_.find(where); at != std::string::npos && !found; at = errors_.find(where, at + 1)) {
       found = errors_.substr(at, errors_.find('\n', at) - at).find(c.says) != std::string::npos;
     }
     EXPECT_TRUE(found) << errors_;

@@ -74,13 +74,9 @@ std::string Shown(uint8_t b) {
 // --- Character classes -----------------------------------------------------
 
 // Marks the renderer stacks over the previous cell (page and tip text).
-bool IsPageMark(uint8_t c) {
-  return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE);
-}
+bool IsPageMark(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE); }
 // Marks the typing line does not count when it centres a Thai line.
-bool IsTypingMark(uint8_t c) {
-  return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED);
-}
+bool IsTypingMark(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED); }
 
 bool IsThaiTypable(uint8_t c) {
   if (c == ' ') return true;
@@ -192,9 +188,9 @@ bool ReadSource(const std::string& path, Source& src, Report& report) {
 
 void CheckLength(const Source& src, const Line& line, Report& report) {
   if (line.bytes.size() > kLineBytes) {
-    report.Fail(src.path, line.source_line,
-                "line is " + std::to_string(line.bytes.size()) + " bytes; the tutor reads only " +
-                    std::to_string(kLineBytes));
+    report.Fail(
+        src.path, line.source_line,
+        "line is " + std::to_string(line.bytes.size()) + " bytes; the tutor reads only " + std::to_string(kLineBytes));
   }
 }
 
@@ -214,17 +210,15 @@ void CheckMarkup(const Source& src, const Line& line, int max_width, Report& rep
     } else if (c == 0x03) {
       const uint8_t d = i + 1 < s.size() ? static_cast<uint8_t>(s[i + 1]) : 0;
       if (d < '0' || d > '9') {
-        report.Fail(src.path, line.source_line,
-                    "colour code \\x03 must be followed by a digit 0..9");
+        report.Fail(src.path, line.source_line, "colour code \\x03 must be followed by a digit 0..9");
         return;
       }
       ++i;
       if (i + 1 < s.size() && s[i + 1] == 0x03) {
         if (d > '6') {
-          report.Fail(
-              src.path, line.source_line,
-              std::string("colour code \\x03") + static_cast<char>(d) +
-                  "\\x03 gives no colour (the light colours are \\x030\\x03 to \\x036\\x03)");
+          report.Fail(src.path, line.source_line,
+                      std::string("colour code \\x03") + static_cast<char>(d) +
+                          "\\x03 gives no colour (the light colours are \\x030\\x03 to \\x036\\x03)");
           return;
         }
         ++i;
@@ -238,34 +232,28 @@ void CheckMarkup(const Source& src, const Line& line, int max_width, Report& rep
     }
   }
   if (bold) {
-    report.Fail(src.path, line.source_line,
-                "line switches to bold (\\x02) and does not switch back (\\x01)");
+    report.Fail(src.path, line.source_line, "line switches to bold (\\x02) and does not switch back (\\x01)");
   }
   if (wide) {
     report.Fail(src.path, line.source_line, "line leaves double width (\\x05) on at its end");
   }
   if (width > max_width) {
     report.Fail(src.path, line.source_line,
-                "line is " + std::to_string(width) + " characters wide; at most " +
-                    std::to_string(max_width) + " fit");
+                "line is " + std::to_string(width) + " characters wide; at most " + std::to_string(max_width) + " fit");
   }
 }
 
 // A text line meant as a marker but not written exactly as one.
-void CheckNearMarker(const Source& src, const Line& line, const std::vector<std::string>& markers,
-                     Report& report) {
+void CheckNearMarker(const Source& src, const Line& line, const std::vector<std::string>& markers, Report& report) {
   std::string t;
   for (char ch : line.bytes) {
-    if (ch != ' ' && ch != '\t')
-      t.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+    if (ch != ' ' && ch != '\t') t.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
   }
   for (const std::string& m : markers) {
     std::string lower;
-    for (char ch : m)
-      lower.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+    for (char ch : m) lower.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
     if (t == lower && line.bytes != m) {
-      report.Fail(src.path, line.source_line,
-                  "looks like the marker " + m + " but is not exactly it");
+      report.Fail(src.path, line.source_line, "looks like the marker " + m + " but is not exactly it");
     }
   }
 }
@@ -308,9 +296,7 @@ int LessonOfPage(const Course& course, int page) {
   return -1;
 }
 
-bool Typable(const Course& course, uint8_t c) {
-  return course.thai ? IsThaiTypable(c) : IsEnglishTypable(c);
-}
+bool Typable(const Course& course, uint8_t c) { return course.thai ? IsThaiTypable(c) : IsEnglishTypable(c); }
 
 // Lines "N: c c c": the characters lesson N introduces. Returns for each
 // lesson the characters allowed so far (space always).
@@ -323,24 +309,21 @@ std::vector<std::set<uint8_t>> ReadKeys(const Course& course, const Source& src,
     if (s.find_first_not_of(' ') == std::string::npos) continue;
     const size_t colon = s.find(':');
     int lesson = -1;
-    if (colon != std::string::npos && colon > 0 && colon <= 3 &&
-        s.find_first_not_of("0123456789") == colon) {
+    if (colon != std::string::npos && colon > 0 && colon <= 3 && s.find_first_not_of("0123456789") == colon) {
       lesson = std::atoi(s.substr(0, colon).c_str());
     }
     if (lesson < 0) {
-      report.Fail(src.path, line.source_line,
-                  "expected \"N: c c c ...\" (lesson number, colon, characters)");
+      report.Fail(src.path, line.source_line, "expected \"N: c c c ...\" (lesson number, colon, characters)");
       continue;
     }
     if (static_cast<size_t>(lesson) >= lessons) {
-      report.Fail(src.path, line.source_line,
-                  "lesson " + std::to_string(lesson) + " does not exist (lessons 0.." +
-                      std::to_string(lessons - 1) + ")");
+      report.Fail(
+          src.path, line.source_line,
+          "lesson " + std::to_string(lesson) + " does not exist (lessons 0.." + std::to_string(lessons - 1) + ")");
       continue;
     }
     if (seen[lesson]) {
-      report.Fail(src.path, line.source_line,
-                  "lesson " + std::to_string(lesson) + " is listed twice");
+      report.Fail(src.path, line.source_line, "lesson " + std::to_string(lesson) + " is listed twice");
       continue;
     }
     seen[lesson] = true;
@@ -397,20 +380,17 @@ IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
     // The exercise clears the page at once and the page moves on when it
     // ends; the home-row chart clears what stands above it.
     if (page >= 1 && exc_on_page > 0 && text_line > 0) {
-      report.Warn(
-          src.path, text_line,
-          "page " + std::to_string(page) +
-              " runs an exercise; its text is never seen (give the text a page of its own)");
+      report.Warn(src.path, text_line,
+                  "page " + std::to_string(page) +
+                      " runs an exercise; its text is never seen (give the text a page of its own)");
     } else if (page >= 1 && text_before_chart > 0) {
       report.Warn(src.path, text_before_chart,
-                  "text above [PanYow] on page " + std::to_string(page) +
-                      " is cleared by the finger chart at once");
+                  "text above [PanYow] on page " + std::to_string(page) + " is cleared by the finger chart at once");
     }
     if (page >= 1 && rows > kPageRows) {
       report.Fail(src.path, page_start,
-                  "page " + std::to_string(page) + " has " + std::to_string(rows) +
-                      " lines; at most " + std::to_string(kPageRows) + " fit (up to line " +
-                      std::to_string(next_line) + ")");
+                  "page " + std::to_string(page) + " has " + std::to_string(rows) + " lines; at most " +
+                      std::to_string(kPageRows) + " fit (up to line " + std::to_string(next_line) + ")");
     }
   };
   for (const Line& line : src.lines) {
@@ -427,8 +407,7 @@ IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
     }
     if (page == 0) {
       // Never shown; but an "[EXC]" here would shift every exercise number.
-      if (line.bytes == "[EXC]")
-        report.Fail(src.path, line.source_line, "[EXC] before the first [Page]");
+      if (line.bytes == "[EXC]") report.Fail(src.path, line.source_line, "[EXC] before the first [Page]");
       continue;
     }
     ++rows;
@@ -437,8 +416,7 @@ IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
       facts.exercise_page.push_back(page);
       if (++exc_on_page == 2) {
         report.Fail(src.path, line.source_line,
-                    "page " + std::to_string(page) +
-                        " holds a second [EXC]; it would run the same exercise again");
+                    "page " + std::to_string(page) + " holds a second [EXC]; it would run the same exercise again");
       }
       continue;
     }
@@ -446,17 +424,16 @@ IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
       if (text_line > 0 && text_before_chart == 0) text_before_chart = text_line;
       continue;
     }
-    if (text_line == 0 && line.bytes.find_first_not_of(' ') != std::string::npos)
-      text_line = line.source_line;
+    if (text_line == 0 && line.bytes.find_first_not_of(' ') != std::string::npos) text_line = line.source_line;
     CheckNearMarker(src, line, {"[Page]", "[EXC]", "[PanYow]"}, report);
     CheckMarkup(src, line, kPageWidth, report);
   }
   close_page(src.lines.empty() ? 0 : src.lines.back().source_line);
   if (page < course.pages) {
     report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
-                "the file has " + std::to_string(page) +
-                    " [Page] lines; the course needs at least " + std::to_string(course.pages) +
-                    " (pages 1.." + std::to_string(course.pages - 1) + " and the closing one)");
+                "the file has " + std::to_string(page) + " [Page] lines; the course needs at least " +
+                    std::to_string(course.pages) + " (pages 1.." + std::to_string(course.pages - 1) +
+                    " and the closing one)");
   }
   return facts;
 }
@@ -480,33 +457,30 @@ void CheckTypingLine(const Course& course, const Source& src, const Line& line, 
     }
     if (course.thai && IsTypingMark(c)) {
       if (i == 0 || static_cast<uint8_t>(s[i - 1]) < 0x80) {
-        report.Fail(src.path, line.source_line,
-                    "mark " + Shown(c) + " has no Thai character before it");
+        report.Fail(src.path, line.source_line, "mark " + Shown(c) + " has no Thai character before it");
       }
     } else {
       ++base;
     }
     if (!reported.insert(c).second) continue;
     if (!Typable(course, c)) {
-      report.Fail(
-          src.path, line.source_line,
-          Shown(c) + " cannot be typed on the " + (course.thai ? "Thai" : "US") + " keyboard");
+      report.Fail(src.path, line.source_line,
+                  Shown(c) + " cannot be typed on the " + (course.thai ? "Thai" : "US") + " keyboard");
     } else if (allowed && !allowed->count(c)) {
       report.Fail(src.path, line.source_line,
-                  "exercise " + std::to_string(exercise) + " belongs to lesson " +
-                      std::to_string(lesson) + ", which has not yet introduced " + Shown(c));
+                  "exercise " + std::to_string(exercise) + " belongs to lesson " + std::to_string(lesson) +
+                      ", which has not yet introduced " + Shown(c));
     }
   }
   if (base > kTypingWidth) {
     report.Fail(src.path, line.source_line,
-                "typing line is " + std::to_string(base) + " characters; at most " +
-                    std::to_string(kTypingWidth) + " fit the typing area");
+                "typing line is " + std::to_string(base) + " characters; at most " + std::to_string(kTypingWidth) +
+                    " fit the typing area");
   }
 }
 
 void CheckExercises(const Course& course, const Source& src, const IntroFacts& intro,
-                    const std::vector<std::set<uint8_t>>& allowed, const std::string& intro_path,
-                    Report& report) {
+                    const std::vector<std::set<uint8_t>>& allowed, const std::string& intro_path, Report& report) {
   int exercise = 0;  // 0: before the first marker
   int lines_in_exercise = 0;
   int marker_line = 0;
@@ -514,8 +488,7 @@ void CheckExercises(const Course& course, const Source& src, const IntroFacts& i
     CheckLength(src, line, report);
     if (line.bytes == "[EXC]") {
       if (exercise >= 1 && lines_in_exercise == 0) {
-        report.Fail(src.path, line.source_line,
-                    "exercise " + std::to_string(exercise) + " has no lines");
+        report.Fail(src.path, line.source_line, "exercise " + std::to_string(exercise) + " has no lines");
       }
       ++exercise;
       lines_in_exercise = 0;
@@ -527,18 +500,16 @@ void CheckExercises(const Course& course, const Source& src, const IntroFacts& i
     const int page = exercise <= intro.exercises ? intro.exercise_page[exercise - 1] : 0;
     const int lesson = LessonOfPage(course, page);
     CheckNearMarker(src, line, {"[EXC]"}, report);
-    CheckTypingLine(course, src, line, exercise, lesson >= 0 ? &allowed[lesson] : nullptr, lesson,
-                    report);
+    CheckTypingLine(course, src, line, exercise, lesson >= 0 ? &allowed[lesson] : nullptr, lesson, report);
   }
   if (exercise >= 1 && lines_in_exercise > 0) {
-    report.Fail(src.path, marker_line,
-                "exercise " + std::to_string(exercise) + " is not closed by a following [EXC]");
+    report.Fail(src.path, marker_line, "exercise " + std::to_string(exercise) + " is not closed by a following [EXC]");
   }
   const int closed = exercise >= 1 ? exercise - 1 : 0;
   if (closed < intro.exercises) {
     report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
-                "the file holds " + std::to_string(closed) + " exercises; " + intro_path +
-                    " runs " + std::to_string(intro.exercises));
+                "the file holds " + std::to_string(closed) + " exercises; " + intro_path + " runs " +
+                    std::to_string(intro.exercises));
   }
 }
 
@@ -550,12 +521,11 @@ void CheckTips(const Source& src, int markers_wanted, Report& report) {
   int marker_line = 0;
   auto close_tip = [&]() {
     if (markers == 0) return;
-    if (rows == 0)
-      report.Fail(src.path, marker_line, "tip " + std::to_string(markers) + " is empty");
+    if (rows == 0) report.Fail(src.path, marker_line, "tip " + std::to_string(markers) + " is empty");
     if (rows > kTipRows) {
       report.Fail(src.path, marker_line,
-                  "tip " + std::to_string(markers) + " has " + std::to_string(rows) +
-                      " lines; at most " + std::to_string(kTipRows) + " fit");
+                  "tip " + std::to_string(markers) + " has " + std::to_string(rows) + " lines; at most " +
+                      std::to_string(kTipRows) + " fit");
     }
   };
   for (const Line& line : src.lines) {
@@ -642,8 +612,8 @@ int RunCourse(const std::vector<std::string>& args) {
 
   Report report;
   Source intro, exc, keys;
-  const bool read = ReadSource(args[1], intro, report) & ReadSource(args[2], exc, report) &
-                    ReadSource(args[3], keys, report);
+  const bool read =
+      ReadSource(args[1], intro, report) & ReadSource(args[2], exc, report) & ReadSource(args[3], keys, report);
   if (read) {
     const std::vector<std::set<uint8_t>> allowed = ReadKeys(course, keys, report);
     const IntroFacts facts = CheckIntro(course, intro, report);

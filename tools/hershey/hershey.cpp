@@ -140,8 +140,7 @@ int main(int argc, char** argv) {
   }
   std::vector<Glyph> glyphs;
   if (!ParseGlyphs(text, glyphs) || glyphs.size() < LastChar - FirstChar + 1) {
-    std::fprintf(stderr, "kltt-hershey: %s is not a font of %d or more glyphs\n", argv[1],
-                 LastChar - FirstChar + 1);
+    std::fprintf(stderr, "kltt-hershey: %s is not a font of %d or more glyphs\n", argv[1], LastChar - FirstChar + 1);
     return 1;
   }
   std::string name = argv[1];

@@ -1,0 +1,232 @@
+// A data file that goes missing, cannot be written or is damaged stops the
+// tutor with its I/O error number and one line on standard error naming the
+// file; it never crashes, hangs or writes the settings. A tip file that is
+// merely odd is shown as well as it can be.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/screens.h"
+#include "students/student_files.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Past the title screen and the tip, then one student registered ("ab",
+// typed in English mode after Esc switches the editor).
+const std::string Started = "key Space Esc\n";
+const std::string Registered = Started + "key Alt+F Enter\nkey Esc\ntype ab\nkey Enter\n";
+const std::string ThaiLesson = "key Alt+L Enter\n";
+const std::string EnglishLesson = "key Alt+L Down Enter\n";
+// Enough pages onward to reach the first exercise of either course.
+const std::string ToFirstExercise = "key Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter\n";
+const std::string Select = "key Alt+F Down Enter\n";
+const std::string Register = "key Alt+F Enter\nkey Esc\ntype cd\nkey Enter\n";
+
+// The error report is a single line naming the file.
+void ExpectOneErrorLine(const testsupport::TempDir& dir, const std::string& file, const std::string& what) {
+  const std::string err = dir.Read("replay.err");
+  EXPECT_NE(err.find(file), std::string::npos) << what << ": " << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << err;
+}
+
+TEST(FileErrorsTest, ALessonFileMissingWhenItIsNeededStopsWithNotFound) {
+  struct Case {
+    const char* file;
+    std::string keys;
+  } cases[] = {
+      {"Intro.thi", Registered + ThaiLesson},
+      {"Intro.ENG", Registered + EnglishLesson},
+      {"Exc.thi", Registered + ThaiLesson + ToFirstExercise},
+      {"Exc.ENG", Registered + EnglishLesson + ToFirstExercise},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    ASSERT_EQ(std::remove(c.file), 0) << c.file;
+    const std::string settings = dir.Read("KLtt.ini");
+    EXPECT_EQ(testsupport::RunReplay(c.keys), 2) << c.file << "\n" << dir.Read("replay.err");
+    ExpectOneErrorLine(dir, c.file, c.file);
+    EXPECT_EQ(dir.Read("KLtt.ini"), settings) << "settings are not written after a stop: " << c.file;
+    // The student was registered before the stop and stays registered.
+    EXPECT_NE(dir.Read("Student.dtb")
+                  .find("\x02"
+                        "ab"),
+              std::string::npos)
+        << c.file;
+  }
+}
+
+TEST(FileErrorsTest, TheTipFileMissingAtTheTipCommandStopsWithNotFound) {
+  testsupport::TempDir dir;
+  EXPECT_EXIT(
+      {
+        testsupport::StartHeadless("key Space\n");
+        std::remove("TIP.DAT");
+        ShowTipOfTheDay();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(2), "TIP\\.DAT");
+}
+
+TEST(FileErrorsTest, AnOddTipFileIsShownWithoutCrashOrHang) {
+  std::string long_tip = "[TIP]\r\n";
+  for (int i = 0; i < 2000; ++i) long_tip += "line " + std::to_string(i) + "\r\n";
+  std::string every_byte;
+  for (int i = 0; i < 256; ++i) every_byte.push_back(static_cast<char>(i));
+  struct Case {
+    const char* what;
+    std::string tips;
+    uint8_t tip_number;  // the last tip shown, as KLtt.ini holds it
+  } cases[] = {
+      {"empty", "", 0},
+      {"no marker", "just text\r\nand more\r\n", 0},
+      {"fewer tips than wanted", "[TIP]\r\none\r\n[TIP]\r\ntwo\r\n[TIP]\r\n", 10},
+      {"markers only", "[TIP]\r\n[TIP]\r\n[TIP]\r\n", 1},
+      {"misspelt markers", "[tip]\r\n [TIP]\r\n[TIP] \r\n[TIP\r\n", 0},
+      {"cut inside a tip, no line end",
+       "[TIP]\r\n\x03"
+       "4Half a t",
+       0},
+      {"cut inside a colour code", "[TIP]\r\nred \x03", 0},
+      {"one tip of 2000 lines", long_tip, 0},
+      {"a 100000-byte line", "[TIP]\r\n" + std::string(100000, 'x'), 0},
+      {"every byte value", "[TIP]\r\n" + every_byte + "\r\n" + every_byte + every_byte, 0},
+      {"NUL bytes and bare CR", std::string("[TIP]\r\nab\0cd\rrest\r\n\0\0\0", 20), 0},
+      {"tip number past the last", "[TIP]\r\none\r\n[TIP]\r\n", 200},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    dir.Write("TIP.DAT", c.tips);
+    std::string settings = dir.Read("KLtt.ini");
+    ASSERT_EQ(settings.size(), 5u);
+    settings[4] = static_cast<char>(c.tip_number);
+    dir.Write("KLtt.ini", settings);
+    // The tip at start-up, then three times from the Other menu.
+    const std::string keys = Started + "key Alt+T Down Enter Space Enter Space Enter Space Esc\n";
+    EXPECT_EQ(testsupport::RunReplay(keys), 0) << c.what << "\n" << dir.Read("replay.err");
+    EXPECT_EQ(dir.Read("KLtt.ini").size(), 5u) << c.what;
+  }
+}
+
+// Runs the tutor in `folder` (below the current one) with the replay's
+// output files kept outside it. As root, where folder permissions are not
+// enforced, the tutor runs as the unprivileged user "nobody" instead, so a
+// read-only folder really refuses it.
+int RunReplayIn(const std::string& folder, const std::string& script) {
+  std::FILE* f = std::fopen("replay.script", "wb");
+  if (f == nullptr) return -1;
+  std::fwrite(script.data(), 1, script.size(), f);
+  std::fclose(f);
+  const std::string as_user = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string command =
+      "cd '" + folder + "' && " + as_user + "'" + KLTT_REPLAY + "' ../replay.script > ../replay.out 2> ../replay.err";
+  const int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::set<std::string> FileNames(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST(FileErrorsTest, AReadOnlyFolderAtTheEndStopsWithAccessDenied) {
+  if (::geteuid() == 0 && std::system("setpriv --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "running as root without setpriv: a read-only folder would not refuse";
+  testsupport::TempDir dir;
+  const fs::path folder = fs::path(dir.path()) / "ro";
+  fs::create_directory(folder);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
+  ::chmod(folder.c_str(), 0555);
+  const std::string settings = dir.Read("ro/KLtt.ini");
+  const std::set<std::string> before = FileNames(folder);
+
+  // The tip from the menu changes the settings, which the end then writes.
+  const int code = RunReplayIn("ro", Started + "key Alt+T Down Enter Space Esc\n");
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(code, 5) << dir.Read("replay.err");
+  ExpectOneErrorLine(dir, "KLtt.ini", "read-only folder");
+  EXPECT_EQ(dir.Read("ro/KLtt.ini"), settings) << "the old settings stay whole";
+  EXPECT_EQ(FileNames(folder), before) << "no temporary file is left behind";
+}
+
+// Record n of Student.dtb as bytes in the file `dtb`.
+void PutDataInt16(std::string& dtb, int record, int offset, int16_t value) {
+  const size_t at = static_cast<size_t>(record) * StudentRecordSize + offset;
+  dtb[at] = static_cast<char>(value & 0xFF);
+  dtb[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
+  using Damage = std::function<void(std::string & idx, std::string & dtb)>;
+  struct Case {
+    const char* what;
+    const char* file;  // the file the error line names
+    Damage damage;
+    std::string command;
+    int code;
+  } cases[] = {
+      {"data file cut after its header", "Student.dtb",
+       [](std::string&, std::string& dtb) { dtb.resize(StudentRecordSize); }, Select, 100},
+      {"data file shorter than one record", "Student.dtb", [](std::string&, std::string& dtb) { dtb.resize(30); },
+       Select, 100},
+      {"data file empty", "Student.dtb", [](std::string&, std::string& dtb) { dtb.clear(); }, Select, 100},
+      {"data header counter 0", "Student.dtb", [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 0); },
+       Select, 100},
+      {"data header counter negative", "Student.dtb",
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, -7); }, Select, 100},
+      {"data header counter past 401", "Student.dtb",
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 402); }, Select, 100},
+      {"data header counter 32767", "Student.dtb",
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 32767); }, Select, 100},
+      {"name length byte past 20", "Student.dtb",
+       [](std::string&, std::string& dtb) { dtb[StudentRecordSize + 2] = static_cast<char>(200); }, Select, 100},
+      {"data file missing", "Student.dtb", [](std::string&, std::string&) { std::remove("Student.dtb"); }, Select, 2},
+      {"index cut short", "Student.idx", [](std::string& idx, std::string&) { idx.resize(1000); }, Register, 100},
+      {"index slots past record 400", "Student.idx",
+       [](std::string& idx, std::string&) {
+         for (int b = 1; b <= 100; ++b) {
+           const size_t at = static_cast<size_t>(b) * IndexBucketSize + 21;
+           idx[at] = static_cast<char>(0xE7);  // 999
+           idx[at + 1] = 0x03;
+         }
+       },
+       Register, 100},
+      {"index missing", "Student.idx", [](std::string&, std::string&) { std::remove("Student.idx"); }, Register, 2},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempDir dir;
+    // Three students, made by the tutor's own file code.
+    CreateStudentFiles();
+    for (const char* name : {"anna", "boon", "chai"}) {
+      StudentBuffer = BlankStudentRecord();
+      ASSERT_EQ(AddStudent(name), StudentDone);
+    }
+    std::string idx = dir.Read("Student.idx");
+    std::string dtb = dir.Read("Student.dtb");
+    c.damage(idx, dtb);
+    if (dir.Exists("Student.idx")) dir.Write("Student.idx", idx);
+    if (dir.Exists("Student.dtb")) dir.Write("Student.dtb", dtb);
+    const std::string settings = dir.Read("KLtt.ini");
+
+    EXPECT_EQ(testsupport::RunReplay(Started + c.command), c.code) << c.what << "\n" << dir.Read("replay.err");
+    ExpectOneErrorLine(dir, c.file, c.what);
+    EXPECT_EQ(dir.Read("KLtt.ini"), settings) << c.what;
+  }
+}
+
+}  // namespace
