@@ -461,11 +461,13 @@ uint64_t MsToNextTick() {
 Adapter DetectAdapterSdl() { return Adapter::Vga; }
 
 void CloseSdl() {
-  CloseSpeaker();
+  // The window goes first, so the tutor is gone from the screen at once; the
+  // sound device may take a moment to let go.
   if (display.staging != nullptr) SDL_FreeSurface(display.staging);
   if (display.window != nullptr) SDL_DestroyWindow(display.window);
   display = Display{};
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  CloseSpeaker();
 }
 
 bool WaitKeySdl(int timeout_ms) {
