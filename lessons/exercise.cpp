@@ -73,9 +73,13 @@ int16_t ElapsedSeconds(const plat::TimeOfDay& start, const plat::TimeOfDay& end)
   return static_cast<int16_t>(seconds);
 }
 
+// The value with the given decimals, right-aligned in width; a half in the
+// last decimal is rounded up, away from zero (29 of 32 right is 90.63).
 std::string FormatReal(double value, int width, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  const double rounded = std::round(value * scale) / scale;
   char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, rounded);
   return text;
 }
 
@@ -96,7 +100,10 @@ double ComputeSpeed(int16_t characters, int16_t errors, int16_t seconds, bool th
   const auto net = static_cast<int16_t>(characters / per_word - 10 * errors);
   // No clock second at all would be a division by zero minutes.
   const double minutes = (seconds == 0 ? 1 : seconds) / 60.0;
-  return std::trunc(net / minutes);
+  // Less than one word a minute either way is a speed of 0 (never a
+  // negative zero, which would be written "-0").
+  const double speed = std::trunc(net / minutes);
+  return speed == 0 ? 0.0 : speed;
 }
 
 void DrawExerciseScreen(Course course) {

@@ -283,7 +283,6 @@ struct HeadlessConfig {
   int64_t start_ms = 9 * 3600 * 1000;  // 09:00:00.00
   CalendarDate date = {2026, 1, 5};
   bool hercules = false;
-  int quit_key_limit = 2000;  // Esc reads after the script ends before giving up
   std::string tone_log;       // non-empty: each tone is appended to this file
 };
 void UseHeadlessBackend(const HeadlessConfig& config);

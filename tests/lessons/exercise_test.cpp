@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,24 @@ TEST(ExerciseSpeed, WordsPerMinuteWithTenWordsAnError) {
     double speed;
   };
   const Case cases[] = {
-      {40, 0, 30, true, 20}, {53, 0, 30, false, 20}, {34, 0, 45, false, 8}, {34, 1, 45, false, -5},
-      {43, 1, 60, true, 0},  {44, 1, 60, true, 1},   {39, 0, 60, true, 9},  // whole words only
-      {8, 0, 0, true, 120},                                                 // 0 seconds counts as 1
+      {40, 0, 30, true, 20},
+      {53, 0, 30, false, 20},
+      {34, 0, 45, false, 8},
+      {34, 1, 45, false, -5},
+      {43, 1, 60, true, 0},
+      {44, 1, 60, true, 1},
+      {39, 0, 60, true, 9},  // whole words only
+      {8, 0, 0, true, 120},  // 0 seconds counts as 1
+      // Less than one word a minute below zero: 0, not a negative zero.
+      {45, 1, 90, false, 0},
+      {39, 1, 61, true, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ComputeSpeed(c.characters, c.errors, c.seconds, c.thai), c.speed)
-        << c.characters << " chars, " << c.errors << " errors, " << c.seconds << " s";
+    const double speed = ComputeSpeed(c.characters, c.errors, c.seconds, c.thai);
+    EXPECT_EQ(speed, c.speed) << c.characters << " chars, " << c.errors << " errors, " << c.seconds << " s";
+    EXPECT_EQ(std::signbit(speed), c.speed < 0) << c.characters << " chars, " << c.errors << " errors";
   }
+  EXPECT_EQ(ResultTexts(45, 1, 90, ComputeSpeed(45, 1, 90, false))[3], Tis("ความเร็ว   :   0 WPM"));
 }
 
 TEST(ExerciseResult, TextsOfTheResultWindow) {
@@ -64,8 +75,15 @@ TEST(ExerciseResult, TextsOfTheResultWindow) {
     const char* wpm;
   };
   const Case cases[] = {
-      {40, 0, 20, "100.00", " 20"},   {3, 2, 120, "33.33", "120"}, {3, 3, -540, "0.00", "-540"},
-      {9, 0, 1234, "100.00", "1234"}, {0, 0, 0, "0.00", "  0"},  // an empty line: no division
+      {40, 0, 20, "100.00", " 20"},
+      {3, 2, 120, "33.33", "120"},
+      {3, 3, -540, "0.00", "-540"},
+      {9, 0, 1234, "100.00", "1234"},
+      {0, 0, 0, "0.00", "  0"},  // an empty line: no division
+      // Halves are rounded up, away from zero: 29/32 and 25/32 end in 5.
+      {32, 3, 2.5, "90.63", "  3"},
+      {32, 7, -2.5, "78.13", " -3"},
+      {32, 1, 0.5, "96.88", "  1"},
   };
   for (const Case& c : cases) {
     const auto t = ResultTexts(c.characters, c.errors, 1, c.speed);
