@@ -21,6 +21,12 @@
 // lookup never acts on a record that is not the one it looked for, and an
 // interruption anywhere leaves either the old students or the new ones.
 //
+// An addition writes the record and the data header's counter, and only then
+// the index slot. A stop before the counter leaves no student; a stop after
+// it leaves the last record without a slot, which the next lookup that misses
+// finds, making the index again. An overflow bucket is handed out in the
+// index header before a chain is linked to it, so it never serves two chains.
+//
 // [SECTION] Byte layouts
 // [SECTION] Files on disk or in memory
 // [SECTION] The index chain
@@ -325,21 +331,24 @@ ChainSpot SearchChain(StoreFile& index, const std::string& name) {
   }
 }
 
-// When the chain has no free slot: links the next overflow bucket to the end
-// of the chain and makes its slot 1 the free slot. False when no overflow
-// bucket is left (nothing is written then).
+// When the chain has no free slot: hands out the next overflow bucket, links
+// it to the end of the chain and makes its slot 1 the free slot. False when
+// no overflow bucket is left (nothing is written then). The index header is
+// written before the link: a stop between the two wastes the bucket, while
+// the other way round the bucket would be handed out again to a second
+// chain, whose name would then overwrite slot 1 of the first.
 bool TakeOverflowBucket(StoreFile& index, ChainSpot& spot) {
   if (spot.free_bucket_number != 0) return true;
   IndexBucket header = ReadBucket(index, 0);
   const int16_t o = header.Link;
   if (o > LastOverflowBucket) return false;
+  header.Link = static_cast<int16_t>(o + 1);
+  WriteBucket(index, 0, header);
   spot.last_bucket.Link = o;
   WriteBucket(index, spot.last_bucket_number, spot.last_bucket);
   spot.free_bucket_number = o;
   spot.free_slot = 0;
   spot.free_bucket = ReadBucket(index, o);
-  header.Link = static_cast<int16_t>(o + 1);
-  WriteBucket(index, 0, header);
   return true;
 }
 
@@ -372,17 +381,34 @@ void RebuildIndex(StudentFiles& files) {
   OpenStore(files.index, IndexFileName, IndexBucketSize, false);
 }
 
-// Looks the name up and reads the record its slot names. A slot whose record
-// is not that active student means the index is behind the data file (a
-// rebuild stopped between its two files): the index is made again from the
-// data file and the name looked up once more.
+// An addition writes the record and the data header before the index slot,
+// so a stop between them leaves the last record written active but without
+// a slot. Only the last record can be in that state: every addition looks
+// here before it writes a record of its own.
+bool LastRecordIndexed(StudentFiles& files) {
+  uint8_t header[StudentRecordSize];
+  const int16_t next = ReadDataCounter(files.data, header);
+  if (next == 1) return true;
+  const StudentRecord last = ReadData(files.data, static_cast<int16_t>(next - 1));
+  return last.Status != 1 || SearchChain(files.index, last.Name).found;
+}
+
+// Looks the name up and reads the record its slot names. The index is behind
+// the data file when a slot's record is not that active student (a rebuild
+// stopped between its two files) or when a miss finds the last record without
+// a slot (an addition stopped before its slot): the index is then made again
+// from the data file and the name looked up once more.
 bool LookUp(StudentFiles& files, const std::string& name, ChainSpot& spot, StudentRecord& record) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     spot = SearchChain(files.index, name);
-    if (!spot.found) return false;
-    record = ReadData(files.data, spot.record_number);
-    if (record.Status == 1 && record.Name == name) return true;
-    if (attempt == 0) RebuildIndex(files);
+    if (spot.found) {
+      record = ReadData(files.data, spot.record_number);
+      if (record.Status == 1 && record.Name == name) return true;
+      if (attempt == 1) break;
+    } else if (attempt == 1 || LastRecordIndexed(files)) {
+      return false;
+    }
+    RebuildIndex(files);
   }
   Damaged(files.index);
 }

@@ -306,7 +306,9 @@ void RenameStudent(int x, int y) {
       ThaiKeyboardMode = keyboard_mode;
       return;
     }
-    DeleteStudent(SavedStudentName);
+    // The new name is added before the old one is deleted, so a stop in
+    // between leaves the student under both names, never under neither. The
+    // files after the compaction are the same either way.
     StudentBuffer.Name = CurrentStudentName;
     StudentBuffer.Date = kept.Date;
     StudentBuffer.Time = kept.Time;
@@ -316,7 +318,9 @@ void RenameStudent(int x, int y) {
     StudentBuffer.EngLesso = kept.EngLesso;
     StudentBuffer.ThiSpeed = kept.ThiSpeed;
     StudentBuffer.EngSpeed = kept.EngSpeed;
+    StudentBuffer.Status = 1;
     AddStudent(CurrentStudentName);
+    DeleteStudent(SavedStudentName);
     CompactStudentFiles();
   }
   RemoveNameWindow(x, y);

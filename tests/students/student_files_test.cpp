@@ -643,6 +643,66 @@ TEST_F(InterruptedRebuildTest, ErasingLeavesAllStudentsOrNone) {
 }
 
 // ---------------------------------------------------------------------------
+// An addition interrupted at every file operation
+
+// Two full buckets: the 24th name of either needs an overflow bucket.
+std::vector<std::string> FirstChain() { return NamesWithHash(27, 24); }
+std::vector<std::string> SecondChain() { return NamesWithHash(85, 24); }
+void RegisterNewcomer() { Register(FirstChain()[23]); }
+
+// Wherever the addition stops, the newcomer is either a student (listed and
+// found) or not there at all. Afterwards the newcomer registers again (or is
+// a duplicate), a name of the other full chain takes the next overflow
+// bucket, and every student is found at its own record.
+TEST_F(StudentFilesTest, AnAdditionStoppedAnywhereLeavesTheNewcomerWholeOrAbsent) {
+  const std::vector<std::string> first = FirstChain();
+  const std::vector<std::string> second = SecondChain();
+  for (int i = 0; i < 23; ++i) {
+    ASSERT_EQ(Register(first[i]), 0);
+    ASSERT_EQ(Register(second[i]), 0);
+  }
+  const std::string old_idx = Idx();
+  const std::string old_dtb = Dtb();
+  const std::string& newcomer = first[23];
+
+  bool completed = false;
+  bool saw_absent = false;
+  for (int k = 0; !completed && k < 100; ++k) {
+    dir_.Write("Student.idx", old_idx);
+    dir_.Write("Student.dtb", old_dtb);
+    int code = 0;
+    completed = RunInterrupted(RegisterNewcomer, k, code);
+    if (!completed) {
+      ASSERT_TRUE(code == plat::IoAccessDenied || code == plat::IoReadPastEnd || code == plat::IoWriteFailed)
+          << "exit " << code << " at operation " << k;
+    }
+    ASSERT_TRUE(ReadableInChild()) << "fault at operation " << k;
+    const std::vector<std::string> listed = ActiveNames();
+    const auto times_listed = std::count(listed.begin(), listed.end(), newcomer);
+    ASSERT_LE(times_listed, 1) << "fault at operation " << k;
+    const bool registered = times_listed == 1;
+    ASSERT_EQ(FindStudent(newcomer), registered ? 0 : 1) << "listed but not found: fault at operation " << k;
+    ASSERT_TRUE(registered || !completed);
+    saw_absent = saw_absent || !registered;
+
+    ASSERT_EQ(Register(newcomer), registered ? 1 : 0) << "fault at operation " << k;
+    ASSERT_EQ(Register(second[23]), 0) << "fault at operation " << k;
+    std::vector<std::string> everyone = first;
+    everyone.insert(everyone.end(), second.begin(), second.end());
+    for (const auto& name : everyone) {
+      ASSERT_EQ(FindStudent(name), 0) << name << ", fault at operation " << k;
+      ASSERT_EQ(StudentBuffer.Name, name);
+    }
+    std::vector<std::string> now = ActiveNames();
+    std::sort(now.begin(), now.end());
+    std::sort(everyone.begin(), everyone.end());
+    ASSERT_EQ(now, everyone) << "fault at operation " << k;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(saw_absent);
+}
+
+// ---------------------------------------------------------------------------
 // The 6-byte real
 
 std::string RealBytes(double value) {

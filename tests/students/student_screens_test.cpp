@@ -2,6 +2,10 @@
 // the student files it leaves (byte for byte against files made with the
 // file operations), the current student, the student box and the messages.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <ostream>
 #include <string>
@@ -296,6 +300,42 @@ TEST_F(StudentScreensTest, RenameKeepsDateTimeAndProgressAndPutsTheStudentLast) 
   EXPECT_TRUE(SameFiles(FilesHere(dir_), FilesWith({bob, renamed})));
   EXPECT_EQ(StudentBox(), StudentBoxFor(Tis("กร้")));
   EXPECT_EQ(CountColour(153, 167, 457, 294, 7), 305 * 128);
+}
+
+// A rename stopped at any file operation leaves the student under the old
+// name or the new one (or both, until the next compaction), never under
+// neither.
+TEST_F(StudentScreensTest, RenameStoppedAnywhereLosesNoOne) {
+  const StudentRecord ann = NewStudent("Ann");
+  Add({ann, NewStudent("Bob")});
+  const StudentFileBytes before = FilesHere(dir_);
+  bool completed = false;
+  for (int k = 0; !completed && k < 200; ++k) {
+    dir_.Write("Student.dtb", before.dtb);
+    dir_.Write("Student.idx", before.idx);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      Start("key Esc\ntype Anna\nkey Enter\n");
+      CurrentStudentName = "Ann";
+      plat::InjectFileFault(k);
+      RenameStudent(155, 169);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "fault at operation " << k;
+    completed = WEXITSTATUS(status) == 0;
+    const bool old_name = FindStudent("Ann") == StudentDone;
+    const bool new_name = FindStudent("Anna") == StudentDone;
+    EXPECT_TRUE(old_name || new_name) << "the student is lost after a stop at operation " << k;
+    EXPECT_EQ(FindStudent("Bob"), StudentDone) << k;
+    if (completed) {
+      EXPECT_FALSE(old_name);
+      EXPECT_TRUE(new_name);
+    }
+  }
+  EXPECT_TRUE(completed);
 }
 
 TEST_F(StudentScreensTest, RenameToATakenNameOrItsOwnNameChangesNothing) {
