@@ -265,14 +265,13 @@ bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& line
     if (code == 13 || code == 27 || code == 57 || code == 112) break;
   }
 
-  if (selection != None) {
-    SetColour(0);
-    ButtonPressed = 1;
-    if (selection == Ok)
-      DrawButton(x + 25, y + 90, OkCaption(), 10, 0);
-    else
-      DrawButton(x + 110, y + 90, CancelCaption(), 10, 0);
-  }
+  // After Esc no button is drawn, so the pressed look stays asked for.
+  ButtonPressed = 1;
+  SetColour(0);
+  if (selection == Ok)
+    DrawButton(x + 25, y + 90, OkCaption(), 10, 0);
+  else if (selection == Cancel)
+    DrawButton(x + 110, y + 90, CancelCaption(), 10, 0);
   plat::Delay(500);
 
   plat::PutImage(x - 10, y - 10, under);

@@ -368,6 +368,10 @@ TEST_P(ConfirmBoxKeys, AnswerAndPressedButton) {
   EXPECT_EQ(capture::delays_ms[0], 500);
   EXPECT_EQ(PressedButtonAt(capture::delay_screens[0]), c.pressed);
   EXPECT_TRUE(capture::Now() == before);  // the screen under the box is back
+  // The pressed look is asked for even when Esc leaves no button to draw; it
+  // then waits for whatever button or panel comes next.
+  EXPECT_EQ(ButtonPressed, c.pressed == 0 ? 1 : 0);
+  ButtonPressed = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(WidgetsConfirm, ConfirmBoxKeys,
