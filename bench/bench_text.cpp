@@ -34,10 +34,7 @@ bool LoadFontsFromData() {
 
 void BM_DrawMarkupThaiLine(benchmark::State& state) {
   StartScreen();
-  const std::string line =
-      "\x03"
-      "6\x03" +
-      Tis("ก่อนที่จะเริ่มพิมพ์ ให้วางนิ้วบนแป้นเหย้าให้ถูกต้อง แล้วพิมพ์ตามที่เห็นบนจอภาพ").substr(0, 64);
+  const std::string line = "\0036\x03" + Tis("ก่อนที่จะเริ่มพิมพ์ ให้วางนิ้วบนแป้นเหย้าให้ถูกต้อง แล้วพิมพ์ตามที่เห็นบนจอภาพ").substr(0, 64);
   for (auto _ : state) {
     DrawMarkup(8, 100, line, false);
     benchmark::ClobberMemory();
@@ -52,10 +49,7 @@ void BM_DrawBigTextHeading(benchmark::State& state) {
     state.SkipWithError("Font1.Big not found");
     return;
   }
-  const std::string heading =
-      "\x11\x03"
-      "9  " +
-      Tis("การวางนิ้วบนแป้นเหย้า");
+  const std::string heading = "\x11\0039  " + Tis("การวางนิ้วบนแป้นเหย้า");
   for (auto _ : state) {
     DrawBigText(150, 150, heading);
     benchmark::ClobberMemory();

@@ -130,11 +130,7 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
   const auto len = static_cast<int16_t>(line.size());
   if (len == 0) return false;  // nothing to type
 
-  DrawMarkupGrid(column, row - 1,
-                 "\x03"
-                 "5\x03" +
-                     line,
-                 true);
+  DrawMarkupGrid(column, row - 1, "\0035\x03" + line, true);
   SetColour(15);
   auto col = static_cast<int16_t>(column);
   std::string typed;
@@ -220,14 +216,8 @@ bool RunExercise(Course course, int16_t n) {
   const bool thai = course == Course::Thai;
   DrawExerciseScreen(course);
   const std::string heading = Tis("แบบฝึกหัดที่ ") + std::to_string(n);
-  DrawBigText(229, 149,
-              "\x11\x03"
-              "6\x03" +
-                  heading);
-  DrawBigText(230, 150,
-              "\x11\x03"
-              "9" +
-                  heading);
+  DrawBigText(229, 149, "\x11\0036\x03" + heading);
+  DrawBigText(230, 150, "\x11\0039" + heading);
   uint8_t key = 0;
   ReadKeyCode(key);
   ClearTypingArea();

@@ -97,11 +97,7 @@ void ShowIntroPages(Course course, int16_t end_page) {
           left = RunExercise(course, static_cast<int16_t>(exercises_before + 1));
           if (!left) exercise_done = true;
         } else {
-          DrawMarkup(10, row,
-                     "\x03"
-                     "6\x03" +
-                         line,
-                     true);
+          DrawMarkup(10, row, "\0036\x03" + line, true);
         }
         ++row;
       }
@@ -132,14 +128,8 @@ void ShowHomeRow(Course course) {
   ClearLessonArea();
   DrawExerciseScreen(course);
   const std::string heading = Tis("  การวางนิ้วบนแป้นเหย้า");
-  DrawBigText(149, 149,
-              "\x11\x03"
-              "6\x03" +
-                  heading);
-  DrawBigText(150, 150,
-              "\x11\x03"
-              "9" +
-                  heading);
+  DrawBigText(149, 149, "\x11\0036\x03" + heading);
+  DrawBigText(150, 150, "\x11\0039" + heading);
   // The key that closes the chart is left for the page to read.
   ShowFingerChart(55, 190);
   ClearLessonArea();
@@ -151,23 +141,9 @@ void DrawPageFrame() {
   DrawFrame(32, 102, 603, 381, 1, 1);
   FillBox(33, 103, 602, 380, 1, 2);
   DrawFrame(50, 400, 270, 420, 2, 1);
-  DrawMarkup(69, 399,
-             "\x03"
-             "6\x03"
-             "Enter,Page Down => Next",
-             false);
-  DrawMarkup(70, 400,
-             "\x03"
-             "8Enter,Page Down => Next",
-             false);
+  DrawMarkup(69, 399, "\0036\003Enter,Page Down => Next", false);
+  DrawMarkup(70, 400, "\0038Enter,Page Down => Next", false);
   DrawFrame(350, 400, 580, 420, 2, 1);
-  DrawMarkup(389, 399,
-             "\x03"
-             "6\x03"
-             "Page Up => Previous",
-             false);
-  DrawMarkup(390, 400,
-             "\x03"
-             "8Page Up => Previous",
-             false);
+  DrawMarkup(389, 399, "\0036\003Page Up => Previous", false);
+  DrawMarkup(390, 400, "\0038Page Up => Previous", false);
 }

@@ -122,11 +122,7 @@ void ResetMenus() {
   SetCaption(1, 2, " เลือกชื่อ", " Select name");
   SetCaption(1, 3, " ลบชื่อ", " Delete name");
   SetCaption(1, 4, " เปลี่ยนชื่อ", " Change name");
-  SetCaption(1, 5,
-             " ออกจากโปรแกรม\x03"
-             "3\x03  Alt-X",
-             " Exit\x03"
-             "3\x03           Alt-X");
+  SetCaption(1, 5, " ออกจากโปรแกรม\0033\x03  Alt-X", " Exit\0033\x03           Alt-X");
 
   SetCaption(2, 0, "  บทเรียน ", " Lessons  ");
   SetCaption(2, 1, " บทเรียนภาษาไทย", " Thai lesson");
@@ -215,19 +211,10 @@ void CloseMenu() {
 void MoveHighlight(int old_item, int new_item) {
   const MenuRecord& menu = Menus[CurrentMenu];
   FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 1, 15);
-  DrawMarkup(menu.captionX[old_item], menu.captionY[old_item],
-             "\x03"
-             "0" +
-                 MenuCaption(CurrentMenu, old_item),
-             false);
+  DrawMarkup(menu.captionX[old_item], menu.captionY[old_item], "\0030" + MenuCaption(CurrentMenu, old_item), false);
   FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, 1, MenuColour);
   DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
-             "\x02\x03"
-             "6\x03" +
-                 MenuCaption(CurrentMenu, new_item) +
-                 "\x01\x03"
-                 "0",
-             false);
+             "\x02\0036\x03" + MenuCaption(CurrentMenu, new_item) + "\x01\0030", false);
 }
 
 void MainKey(uint8_t code) {
@@ -318,18 +305,9 @@ void ConfirmExit() {
 
 void UpdateSoundCaption() {
   if (MenuLanguage == 1) {
-    Menus[4].caption[1][0] = Tis(SoundOn ? " เสียง\x03"
-                                           "3\x03             เปิด\x03"
-                                           "0"
-                                         : " เสียง\x03"
-                                           "3\x03             ปิด\x03"
-                                           "0");
+    Menus[4].caption[1][0] =
+        Tis(SoundOn ? " เสียง\0033\x03             เปิด\0030" : " เสียง\0033\x03             ปิด\0030");
   } else {
-    Menus[4].caption[1][1] = SoundOn ? " Sound\x03"
-                                       "3\x03            On\x03"
-                                       "0"
-                                     : " Sound\x03"
-                                       "3\x03            Off\x03"
-                                       "0";
+    Menus[4].caption[1][1] = SoundOn ? " Sound\0033\x03            On\0030" : " Sound\0033\x03            Off\0030";
   }
 }

@@ -283,7 +283,7 @@ struct HeadlessConfig {
   int64_t start_ms = 9 * 3600 * 1000;  // 09:00:00.00
   CalendarDate date = {2026, 1, 5};
   bool hercules = false;
-  std::string tone_log;       // non-empty: each tone is appended to this file
+  std::string tone_log;  // non-empty: each tone is appended to this file
 };
 void UseHeadlessBackend(const HeadlessConfig& config);
 // Reads a key script into config.keys and config.final_shot: one command a

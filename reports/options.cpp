@@ -20,11 +20,7 @@ void PressSpeedButton(int x, const std::string& caption) { PressButton(x, 240, c
 
 void DrawSpeedValue() {
   FillBox(301, 186, 354, 204, 1, 8);
-  DrawMarkup(335, 185,
-             "\x03"
-             "6\x03" +
-                 std::to_string(MinimumSpeed),
-             false);
+  DrawMarkup(335, 185, "\0036\x03" + std::to_string(MinimumSpeed), false);
 }
 
 void DrawSwatch(int c) {
@@ -64,46 +60,16 @@ void SetMinimumSpeed() {
   DrawButton(371, 240, up, 12, 0);
   DrawFrame(165, 233, 443, 285, 2, 1);
 
-  DrawMarkup(180, 265,
-             "\x03"
-             "6\x03" +
-                 Tis(" ยกเลิก    ตกลง"),
-             false);
-  DrawMarkup(181, 266,
-             "\x03"
-             "8" +
-                 Tis(" ยกเลิก    ตกลง"),
-             false);
-  DrawMarkup(334, 263,
-             "\x03"
-             "6\x03-       +",
-             false);
-  DrawMarkup(335, 264,
-             "\x03"
-             "8-       +",
-             false);
-  DrawMarkup(200, 145,
-             "\x03"
-             "6\x03" +
-                 Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"),
-             false);
-  DrawMarkup(201, 146,
-             "\x03"
-             "8" +
-                 Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"),
-             false);
+  DrawMarkup(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), false);
+  DrawMarkup(181, 266, "\0038" + Tis(" ยกเลิก    ตกลง"), false);
+  DrawMarkup(334, 263, "\0036\x03-       +", false);
+  DrawMarkup(335, 264, "\0038-       +", false);
+  DrawMarkup(200, 145, "\0036\x03" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
+  DrawMarkup(201, 146, "\0038" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
 
   DrawFrame(165, 170, 443, 220, 0, 0);
-  DrawMarkup(210, 184,
-             "\x03"
-             "6\x03" +
-                 Tis(" ความเร็ว :         WPM"),
-             false);
-  DrawMarkup(211, 185,
-             "\x03"
-             "8" +
-                 Tis(" ความเร็ว :         WPM"),
-             false);
+  DrawMarkup(210, 184, "\0036\x03" + Tis(" ความเร็ว :         WPM"), false);
+  DrawMarkup(211, 185, "\0038" + Tis(" ความเร็ว :         WPM"), false);
   DrawFrame(300, 185, 355, 205, 1, 1);
   DrawSpeedValue();
 

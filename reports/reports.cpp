@@ -57,12 +57,7 @@ void ReportOneStudent() {
   const std::string english_lesson = LessonText(StudentBuffer.EngLesso);
   const std::string thai_speed = SpeedText(StudentBuffer.ThiSpeed);
   const std::string english_speed = SpeedText(StudentBuffer.EngSpeed);
-  const std::string white =
-                        "\x03"
-                        "6\x03",
-                    black =
-                        "\x03"
-                        "0";
+  const std::string white = "\0036\x03", black = "\0030";
 
   const std::string name_label = Tis("ชื่อนักศึกษา   : ");
   DrawEmbossed(170, 180, white + name_label + CurrentStudentName + black, name_label + CurrentStudentName);
@@ -73,10 +68,7 @@ void ReportOneStudent() {
   DrawEmbossed(170, 220, white + time_label + StudentBuffer.Time + hour + black,
                time_label + StudentBuffer.Time + hour);
   const std::string heads = Tis("              ไทย     อังกฤษ");
-  DrawEmbossed(180, 250, "\x02" + white + heads + "\x01" + black,
-               "\x02\x03"
-               "4" +
-                   heads + "\x01" + black);
+  DrawEmbossed(180, 250, "\x02" + white + heads + "\x01" + black, "\x02\0034" + heads + "\x01" + black);
   const std::string lesson_label = Tis("บทเรียนที่    : ");
   DrawEmbossed(170, 275, white + lesson_label + thai_lesson + "     " + english_lesson + black,
                lesson_label + thai_lesson + "     " + english_lesson);
@@ -113,22 +105,8 @@ void ReportAllStudents() {
   const std::string total = Tis("  จำนวนรายชื่อนักศึกษาทั้งหมด  ");
   const std::string people = Tis("  คน");
   const std::string count_text = std::to_string(count);
-  DrawMarkup(114, 132,
-             "\x03"
-             "6\x03" +
-                 total + count_text + people,
-             false);
-  DrawMarkup(115, 133,
-             "\x03"
-             "0" +
-                 total +
-                 "\x03"
-                 "3\x03" +
-                 count_text +
-                 "\x03"
-                 "0" +
-                 people,
-             false);
+  DrawMarkup(114, 132, "\0036\x03" + total + count_text + people, false);
+  DrawMarkup(115, 133, "\0030" + total + "\0033\x03" + count_text + "\0030" + people, false);
   SetColour(0);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", down = "   \x81   ", up = "   \x80   ";
@@ -137,16 +115,8 @@ void ReportAllStudents() {
   DrawButton(406, 300, up, 12, 0);
   DrawFrame(255, 293, 490, 345, 2, 1);
   const std::string labels = Tis("  ออก    ถัดไป   ก่อนหน้า");
-  DrawMarkup(280, 325,
-             "\x03"
-             "6\x03" +
-                 labels,
-             false);
-  DrawMarkup(281, 326,
-             "\x03"
-             "8" +
-                 labels,
-             false);
+  DrawMarkup(280, 325, "\0036\x03" + labels, false);
+  DrawMarkup(281, 326, "\0038" + labels, false);
   DrawGroupFrame(115, 160, 325, 200, 9, "Name");
   DrawGroupFrame(340, 160, 490, 200, 9, "Date");
   DrawGroupFrame(115, 215, 290, 280, 9, "Thai");
@@ -163,20 +133,9 @@ void ReportAllStudents() {
     FillBox(315, 223, 485, 275, 1, 7);
     FillBox(120, 308, 235, 335, 1, 7);
     const StudentRecord& r = StudentBuffer;
-    DrawMarkup(125, 170,
-               std::to_string(k) +
-                   ".  \x03"
-                   "5" +
-                   r.Name +
-                   "\x03"
-                   "0",
-               false);
+    DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + r.Name + "\0030", false);
     // The colour set before the date stays for the lessons, speeds and time.
-    DrawMarkup(360, 170,
-               "\x03"
-               "5" +
-                   r.Date,
-               false);
+    DrawMarkup(360, 170, "\0035" + r.Date, false);
     DrawMarkup(125, 230, lesson_label + LessonText(r.ThiLesso), false);
     DrawMarkup(125, 252, speed_label + SpeedText(r.ThiSpeed) + " WPM", false);
     DrawMarkup(320, 230, lesson_label + LessonText(r.EngLesso), false);

@@ -1,6 +1,10 @@
 // Markup text in the two built-in 8x20 fonts: control bytes pick the font
 // (0x01 normal, 0x02 bold), the colour (0x03 d, 0x03 d 0x03 for d + 9) and
 // double width (0x05); Thai marks are stacked on the character before them.
+//
+// In the program's sources a colour code is written as an octal escape
+// ("\0036\003" white, "\0030" black): an octal escape ends after three
+// digits, where a hex escape would swallow the colour digit after it.
 #pragma once
 
 #include <cstdint>

@@ -43,36 +43,13 @@ void ShowTitleScreen(int x, int y) {
   plat::DrawStrokedText(x + 110, y + 90, "Version 1.02");
 
   SetColour(0);
-  DrawMarkup(x + 70, y + 130,
-             Tis("\x03"
-                 "0  3 มีนาคม 2538   04:37:40 "),
-             false);
-  DrawMarkup(x + 70, y + 150,
-             "\x03"
-             "0  " +
-                 MakerDepartmentLine(),
-             false);
-  DrawMarkup(x + 70, y + 170,
-             "\x03"
-             "0" +
-                 MakerFacultyLine(),
-             false);
-  DrawMarkup(x + 75, y + 195,
-             "\x03"
-             "0\x02    " +
-                 MakerInstitutionLine(),
-             false);
+  DrawMarkup(x + 70, y + 130, Tis("\0030  3 มีนาคม 2538   04:37:40 "), false);
+  DrawMarkup(x + 70, y + 150, "\0030  " + MakerDepartmentLine(), false);
+  DrawMarkup(x + 70, y + 170, "\0030" + MakerFacultyLine(), false);
+  DrawMarkup(x + 75, y + 195, "\0030\x02    " + MakerInstitutionLine(), false);
   // The credit in light cyan under a black copy one pixel right and down.
-  DrawMarkup(x + 19, y + 224,
-             "\x03"
-             "2\x03\x01" +
-                 MakerCreditLine(),
-             false);
-  DrawMarkup(x + 20, y + 225,
-             "\x03"
-             "0\x01" +
-                 MakerCreditLine(),
-             false);
+  DrawMarkup(x + 19, y + 224, "\0032\x03\x01" + MakerCreditLine(), false);
+  DrawMarkup(x + 20, y + 225, "\0030\x01" + MakerCreditLine(), false);
 
   ReadKeyCode(LastKey);  // any key; it goes no further
 }
@@ -89,19 +66,9 @@ void DrawMainScreen() {
   DrawFrame(7, 32, 632, 444, 2, 1);
   // The status line stays English in both menu languages.
   DrawMarkup(20, 450, "Student :", false);
-  DrawMarkup(21, 451,
-             "\x03"
-             "8Student :",
-             false);
+  DrawMarkup(21, 451, "\0038Student :", false);
   DrawFrame(100, 450, 270, 471, 1, 1);
   FillBox(101, 451, 269, 470, 1, 8);
-  DrawMarkup(550, 449,
-             "\x03"
-             "6\x03"
-             "Esc=Menu",
-             false);
-  DrawMarkup(551, 450,
-             "\x03"
-             "8Esc=Menu",
-             false);
+  DrawMarkup(550, 449, "\0036\003Esc=Menu", false);
+  DrawMarkup(551, 450, "\0038Esc=Menu", false);
 }

@@ -67,10 +67,7 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
   DrawFrame(x + 8, y + 35, x + 290, y + 88, 2, 1);
   DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
   DrawMarkup(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), false);
-  DrawMarkup(x + 81, y + 94,
-             Tis("\x03"
-                 "8 Esc : ไทย-อังกฤษ"),
-             false);
+  DrawMarkup(x + 81, y + 94, Tis("\0038 Esc : ไทย-อังกฤษ"), false);
   DrawMarkup(x + 19, y + 51, label_white, false);
   DrawMarkup(x + 20, y + 52, label_brown, false);
   DrawFrame(x + 80, y + 49, x + 281, y + 75, 1, 1);
@@ -100,11 +97,7 @@ bool RequireCurrentStudent() {
 
 void ShowStudentName() {
   ClearStudentBox();
-  DrawMarkup(105, 451,
-             "\x03"
-             "6\x03" +
-                 CurrentStudentName,
-             false);
+  DrawMarkup(105, 451, "\0036\x03" + CurrentStudentName, false);
 }
 
 std::string DateText() {
@@ -128,11 +121,7 @@ void RegisterStudent(int x, int y) {
   CurrentStudentName.clear();
   CloseMenu();
 
-  DrawNameWindow(x, y, FileTitle(1, "  "),
-                 Tis("\x02\x03"
-                     "6\x03 ลงชื่อ :\x01"),
-                 Tis("\x02\x03"
-                     "4 ลงชื่อ :\x01"));
+  DrawNameWindow(x, y, FileTitle(1, "  "), Tis("\x02\0036\x03 ลงชื่อ :\x01"), Tis("\x02\0034 ลงชื่อ :\x01"));
   CurrentStudentName = TypeName();
 
   uint8_t result = StudentDone;
@@ -186,20 +175,8 @@ void SelectStudent() {
   int k = 1;
   ClearMessageLines();
   DrawWindow(150, 110, 460, 295, 1, 2, MenuCaption(1, 2), MessageLines);
-  DrawMarkup(154, 144,
-             Tis("\x03"
-                 "6\x03  จำนวนรายชื่อทั้งหมด  ") +
-                 count_text + Tis("  คน"),
-             false);
-  DrawMarkup(155, 145,
-             Tis("\x03"
-                 "0  จำนวนรายชื่อทั้งหมด  \x03"
-                 "3\x03") +
-                 count_text +
-                 "\x03"
-                 "0" +
-                 Tis("  คน"),
-             false);
+  DrawMarkup(154, 144, Tis("\0036\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"), false);
+  DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
   SetColour(0);
   ButtonPressed = 0;
   DrawButton(176, 240, esc_caption, 12, 0);
@@ -207,27 +184,14 @@ void SelectStudent() {
   DrawButton(306, 240, down_caption, 12, 0);
   DrawButton(371, 240, up_caption, 12, 0);
   DrawFrame(165, 233, 443, 285, 2, 1);
-  DrawMarkup(180, 265,
-             Tis("\x03"
-                 "6\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"),
-             false);
-  DrawMarkup(181, 266,
-             Tis("\x03"
-                 "8 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"),
-             false);
+  DrawMarkup(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
+  DrawMarkup(181, 266, Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawGroupFrame(175, 178, 432, 223, 9, "Name");
 
   for (;;) {
     ReadStudentRecord(static_cast<int16_t>(k));
     FillBox(177, 185, 430, 222, 1, 7);
-    DrawMarkup(205, 190,
-               std::to_string(k) + ".  " +
-                   "\x03"
-                   "5" +
-                   StudentBuffer.Name +
-                   "\x03"
-                   "0",
-               false);
+    DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
 
     // The code alone decides: H and P act as Up and Down.
     const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
@@ -276,11 +240,7 @@ void RenameStudent(int x, int y) {
   SavedStudentName = CurrentStudentName;
   CurrentStudentName.clear();
 
-  DrawNameWindow(x, y, FileTitle(4, "    "),
-                 Tis("\x02\x03"
-                     "6\x03ชื่อใหม่ :\x01"),
-                 Tis("\x02\x03"
-                     "4ชื่อใหม่ :\x01"));
+  DrawNameWindow(x, y, FileTitle(4, "    "), Tis("\x02\0036\x03ชื่อใหม่ :\x01"), Tis("\x02\0034ชื่อใหม่ :\x01"));
 
   // What the student keeps under the new name.
   FindStudent(SavedStudentName);

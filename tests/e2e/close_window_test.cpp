@@ -51,11 +51,7 @@ TEST(CloseWindowTest, EveryScreenEndsInOrder) {
     if (c.keys.rfind(s, 0) == 0) {
       // The student registered before is still there, whatever was open.
       EXPECT_NE(dir.Read("Student.dtb"), before) << c.screen;
-      EXPECT_NE(dir.Read("Student.dtb")
-                    .find("\x02"
-                          "ab"),
-                std::string::npos)
-          << c.screen;
+      EXPECT_NE(dir.Read("Student.dtb").find("\002ab"), std::string::npos) << c.screen;
     } else {
       EXPECT_EQ(dir.Read("Student.dtb"), before) << "nothing half-typed is registered: " << c.screen;
     }

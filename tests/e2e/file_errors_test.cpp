@@ -60,11 +60,7 @@ TEST(FileErrorsTest, ALessonFileMissingWhenItIsNeededStopsWithNotFound) {
     ExpectOneErrorLine(dir, c.file, c.file);
     EXPECT_EQ(dir.Read("KLtt.ini"), settings) << "settings are not written after a stop: " << c.file;
     // The student was registered before the stop and stays registered.
-    EXPECT_NE(dir.Read("Student.dtb")
-                  .find("\x02"
-                        "ab"),
-              std::string::npos)
-        << c.file;
+    EXPECT_NE(dir.Read("Student.dtb").find("\002ab"), std::string::npos) << c.file;
   }
 }
 
@@ -95,10 +91,7 @@ TEST(FileErrorsTest, AnOddTipFileIsShownWithoutCrashOrHang) {
       {"fewer tips than wanted", "[TIP]\r\none\r\n[TIP]\r\ntwo\r\n[TIP]\r\n", 10},
       {"markers only", "[TIP]\r\n[TIP]\r\n[TIP]\r\n", 1},
       {"misspelt markers", "[tip]\r\n [TIP]\r\n[TIP] \r\n[TIP\r\n", 0},
-      {"cut inside a tip, no line end",
-       "[TIP]\r\n\x03"
-       "4Half a t",
-       0},
+      {"cut inside a tip, no line end", "[TIP]\r\n\0034Half a t", 0},
       {"cut inside a colour code", "[TIP]\r\nred \x03", 0},
       {"one tip of 2000 lines", long_tip, 0},
       {"a 100000-byte line", "[TIP]\r\n" + std::string(100000, 'x'), 0},

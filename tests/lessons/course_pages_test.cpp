@@ -33,12 +33,7 @@ TEST(CoursePagesTest, EveryPageStaysInsideThePageArea) {
       std::string line;
       int row = 6;
       while (ReadLessonLine(file, line) && !IsPageMarker(line)) {
-        if (!IsExerciseMarker(line) && !IsHomeRowMarker(line))
-          DrawMarkup(10, row,
-                     "\x03"
-                     "6\x03" +
-                         line,
-                     true);
+        if (!IsExerciseMarker(line) && !IsHomeRowMarker(line)) DrawMarkup(10, row, "\0036\x03" + line, true);
         ++row;
         EXPECT_EQ(CurrentFont, 0) << "page " << page << " row " << row - 1 << " leaves the bold font on";
         EXPECT_FALSE(DoubleWidth) << "page " << page << " row " << row - 1 << " leaves double width on";

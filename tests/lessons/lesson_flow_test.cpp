@@ -47,12 +47,7 @@ int ShownPage(const std::string& shot_name, int last_page = 90) {
   testsupport::StartHeadless();
   for (int k = 1; k <= last_page; ++k) {
     DrawPageFrame();
-    DrawMarkup(10, 6,
-               "\x03"
-               "6\x03"
-               "Page " +
-                   std::to_string(k),
-               true);
+    DrawMarkup(10, 6, "\0036\003Page " + std::to_string(k), true);
     if (flowtest::SameArea(shot, 33, 103, 602, 380)) return k;
   }
   return -1;

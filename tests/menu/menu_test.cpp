@@ -298,9 +298,7 @@ TEST_F(MenuTest, CaptionsFollowTheMenuLanguageAndOnlyTheItemsOfEachMenu) {
   MenuLanguage = 2;
   EXPECT_EQ(MenuCaption(1, 0), "   File   ");
   EXPECT_EQ(MenuCaption(4, 5), Tis(" ใช้เมนูภาษาไทย"));
-  EXPECT_EQ(MenuCaption(1, 5),
-            " Exit\x03"
-            "3\x03           Alt-X");
+  EXPECT_EQ(MenuCaption(1, 5), " Exit\0033\x03           Alt-X");
   // A language byte that is neither 1 nor 2 shows English.
   MenuLanguage = 7;
   EXPECT_EQ(MenuCaption(3, 0), "  Report  ");
@@ -319,24 +317,10 @@ TEST_F(MenuTest, SoundCaptionRewritesOnlyTheCurrentLanguage) {
     uint8_t language, sound;
     std::string thai, english;
   } cases[] = {
-      {1, 1,
-       Tis(" เสียง\x03"
-           "3\x03             เปิด\x03"
-           "0"),
-       " Sound"},
-      {1, 0,
-       Tis(" เสียง\x03"
-           "3\x03             ปิด\x03"
-           "0"),
-       " Sound"},
-      {2, 1, Tis(" เสียง "),
-       " Sound\x03"
-       "3\x03            On\x03"
-       "0"},
-      {2, 0, Tis(" เสียง "),
-       " Sound\x03"
-       "3\x03            Off\x03"
-       "0"},
+      {1, 1, Tis(" เสียง\0033\x03             เปิด\0030"), " Sound"},
+      {1, 0, Tis(" เสียง\0033\x03             ปิด\0030"), " Sound"},
+      {2, 1, Tis(" เสียง "), " Sound\0033\x03            On\0030"},
+      {2, 0, Tis(" เสียง "), " Sound\0033\x03            Off\0030"},
   };
   for (const Case& c : cases) {
     ResetMenus();

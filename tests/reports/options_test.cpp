@@ -44,30 +44,16 @@ const lessontest::Frame* LastKeyWait() {
 // The sound toggle beeps 500 Hz for 100 ms whichever way it goes, and the
 // Sound item then shows the new state in the current language.
 TEST(OptionsTest, SoundToggle) {
-  const std::string on_off =
-      "\x03"
-      "3\x03";
+  const std::string on_off = "\0033\x03";
   struct Case {
     uint8_t sound, language;
     std::string caption;
   };
   const Case cases[] = {
-      {1, 1,
-       Tis(" เสียง") + on_off + Tis("             ปิด") +
-           "\x03"
-           "0"},
-      {0, 1,
-       Tis(" เสียง") + on_off + Tis("             เปิด") +
-           "\x03"
-           "0"},
-      {1, 2,
-       " Sound" + on_off +
-           "            Off\x03"
-           "0"},
-      {0, 2,
-       " Sound" + on_off +
-           "            On\x03"
-           "0"},
+      {1, 1, Tis(" เสียง") + on_off + Tis("             ปิด") + "\0030"},
+      {0, 1, Tis(" เสียง") + on_off + Tis("             เปิด") + "\0030"},
+      {1, 2, " Sound" + on_off + "            Off\0030"},
+      {0, 2, " Sound" + on_off + "            On\0030"},
   };
   for (const Case& c : cases) {
     StartOptions("", c.sound, c.language);
@@ -117,11 +103,7 @@ TEST(OptionsTest, MinimumSpeed) {
     const lessontest::Frame* frame = LastKeyWait();
     ASSERT_NE(frame, nullptr);
     FillBox(301, 186, 354, 204, 1, 8);
-    DrawMarkup(335, 185,
-               "\x03"
-               "6\x03" +
-                   std::to_string(c.shown),
-               false);
+    DrawMarkup(335, 185, "\0036\x03" + std::to_string(c.shown), false);
     const std::vector<uint8_t> expected(plat::ScreenPixels(), plat::ScreenPixels() + frame->pixels.size());
     lessontest::ShowFrame(*frame);
     EXPECT_TRUE(flowtest::SameArea(expected, 301, 186, 354, 204)) << c.what;
@@ -179,19 +161,8 @@ TEST(OptionsTest, MenuLanguage) {
     int beeps_500;
   };
   const Case cases[] = {
-      {1, 1, 2, Tis(" ใช้เมนูภาษาไทย"),
-       " Sound\x03"
-       "3\x03            On\x03"
-       "0",
-       1},
-      {0, 2, 1, " Use english menu",
-       Tis(" เสียง") +
-           "\x03"
-           "3\x03" +
-           Tis("             ปิด") +
-           "\x03"
-           "0",
-       0},
+      {1, 1, 2, Tis(" ใช้เมนูภาษาไทย"), " Sound\0033\x03            On\0030", 1},
+      {0, 2, 1, " Use english menu", Tis(" เสียง") + "\0033\x03" + Tis("             ปิด") + "\0030", 0},
   };
   for (const Case& c : cases) {
     StartOptions("", c.sound, c.from);

@@ -55,14 +55,7 @@ int ShownRecord(const std::vector<uint8_t>& shot, const std::vector<std::pair<st
   for (size_t k = 1; k <= students.size(); ++k) {
     FillBox(120, 168, 320, 195, 1, 7);
     SetColour(0);
-    DrawMarkup(125, 170,
-               std::to_string(k) +
-                   ".  \x03"
-                   "5" +
-                   students[k - 1].first +
-                   "\x03"
-                   "0",
-               false);
+    DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + students[k - 1].first + "\0030", false);
     if (flowtest::SameArea(shot, 120, 168, 320, 195)) return static_cast<int>(k);
   }
   return -1;
@@ -115,11 +108,7 @@ TEST(ReportsTest, OverallReportValues) {
   testsupport::StartHeadless();
   FillBox(120, 223, 275, 275, 1, 7);
   FillBox(315, 223, 485, 275, 1, 7);
-  DrawMarkup(125, 230,
-             "\x03"
-             "5" +
-                 Tis("บทที่     : ") + "   12",
-             false);
+  DrawMarkup(125, 230, "\0035" + Tis("บทที่     : ") + "   12", false);
   DrawMarkup(125, 252, Tis("ความเร็ว : ") + "  25 WPM", false);
   DrawMarkup(320, 230, Tis("บทที่     : ") + Tis(" บทนำ"), false);
   DrawMarkup(320, 252, Tis("ความเร็ว : ") + "   7 WPM", false);
@@ -127,8 +116,7 @@ TEST(ReportsTest, OverallReportValues) {
   EXPECT_TRUE(flowtest::SameArea(shot, 315, 223, 485, 275)) << "English box";
   FillBox(120, 308, 235, 335, 1, 7);
   DrawMarkup(135, 310,
-             "\x03"
-             "5"
+             "\0035"
              "09:01:00" +
                  Tis(" น."),
              false);
@@ -168,13 +156,7 @@ TEST(ReportsTest, OneStudentReport) {
   for (const Row& r : rows) {
     // The next row's white copy starts on this row's last pixel row.
     FillBox(155, r.y - 1, 455, r.y + 18, 1, 7);
-    DrawMarkup(169, r.y - 1,
-               "\x03"
-               "6\x03" +
-                   r.text +
-                   "\x03"
-                   "0",
-               false);
+    DrawMarkup(169, r.y - 1, "\0036\x03" + r.text + "\0030", false);
     DrawMarkup(170, r.y, r.text, false);
     EXPECT_TRUE(flowtest::SameArea(shot, 155, r.y - 1, 455, r.y + 18)) << "row at y = " << r.y;
   }

@@ -244,16 +244,9 @@ TEST_F(WidgetsTest, CentringCountsBytesNotCharacters) {
     int top_row, bottom_row;  // glyph rows that hold the first character's body
   } cases[] = {
       {"AB", 0, 7, 15},
-      {"\x01"
-       "AB",
-       1, 7, 15},
-      {"\x02\x01"
-       "AB",
-       2, 7, 15},
-      {"\x03"
-       "6\x03"
-       "AB",
-       3, 7, 15},
+      {"\001AB", 1, 7, 15},
+      {"\x02\001AB", 2, 7, 15},
+      {"\0036\003AB", 3, 7, 15},
   };
   int base_left = -1;
   for (const Case& c : cases) {

@@ -94,19 +94,9 @@ TEST(TipOfTheDayTest, TipLines) {
       {"a last tip without its closing marker", flowtest::CrLf({"[TIP]", "a", "[TIP]", "b", "c"}), 1, {"b", "c"}, 2},
       {"an empty file", "", 0, {}, 1},
       {"a Thai tip",
-       flowtest::CrLf({"[TIP]",
-                       Tis("กดปุ่ม ") +
-                           "\x03"
-                           "4Esc\x03"
-                           "0" +
-                           Tis(" เพื่อเปิดเมนู"),
-                       "[TIP]"}),
+       flowtest::CrLf({"[TIP]", Tis("กดปุ่ม ") + "\0034Esc\0030" + Tis(" เพื่อเปิดเมนู"), "[TIP]"}),
        0,
-       {Tis("กดปุ่ม ") +
-        "\x03"
-        "4Esc\x03"
-        "0" +
-        Tis(" เพื่อเปิดเมนู")},
+       {Tis("กดปุ่ม ") + "\0034Esc\0030" + Tis(" เพื่อเปิดเมนู")},
        1},
   };
   for (const Case& c : cases) {

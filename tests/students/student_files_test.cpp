@@ -110,10 +110,8 @@ TEST_F(StudentFilesTest, FreshFilesHaveTheirSizesAndBlankRecords) {
   }
   // Every record blank; the header's counter 1.
   const std::string blank = std::string("\x00\x00\x14", 3) + Twenty +
-                            "\x0b"
-                            "DD/MMM/YYYY"
-                            "\x08"
-                            "HH:MM:SS" +
+                            "\013DD/MMM/YYYY"
+                            "\010HH:MM:SS" +
                             std::string(20, '\0');
   ASSERT_EQ(blank.size(), 64u);
   for (int n = 0; n < 401; ++n) {
@@ -144,16 +142,8 @@ TEST_F(StudentFilesTest, AddedRecordIsWrittenByteForByte) {
   StudentBuffer.Status = 7;  // Add makes it 1
   ASSERT_EQ(AddStudent("Ann"), 0);
 
-  const std::string expected = std::string(
-                                   "\x01\x00\x03"
-                                   "Ann",
-                                   6) +
-                               std::string(17, '\0') +
-                               "\x0a"
-                               "5 Jan 2026" +
-                               std::string(1, '\0') +
-                               "\x08"
-                               "09:03:07" +
+  const std::string expected = std::string("\x01\x00\003Ann", 6) + std::string(17, '\0') + "\0125 Jan 2026" +
+                               std::string(1, '\0') + "\01009:03:07" +
                                std::string("\x0c\x00\xfe\xff\x03\x00\x02\x01", 8) +
                                std::string("\x85\x00\x00\x00\x00\x48", 6) + std::string("\x83\xf6\x28\x5c\x8f\xaa", 6);
   ASSERT_EQ(expected.size(), 64u);
@@ -166,10 +156,8 @@ TEST_F(StudentFilesTest, AddedRecordIsWrittenByteForByte) {
   // The slot: "Ann" with zeros after it, record number 1.
   const std::string idx = Idx();
   const int h = StudentHash("Ann");
-  EXPECT_EQ(idx.substr(SlotOffset(h, 1), 23), std::string("\x03"
-                                                          "Ann",
-                                                          4) +
-                                                  std::string(17, '\0') + std::string("\x01\x00", 2));
+  EXPECT_EQ(idx.substr(SlotOffset(h, 1), 23),
+            std::string("\003Ann", 4) + std::string(17, '\0') + std::string("\x01\x00", 2));
 
   StudentBuffer = {};
   ASSERT_EQ(FindStudent("Ann"), 0);

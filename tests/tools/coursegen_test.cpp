@@ -61,11 +61,7 @@ TEST_F(CoursegenTest, SoundEnglishCourseBecomesCrLfLinesWithoutComments) {
   const std::string intro = ReadAll(out_ / "Intro.ENG");
   const std::string start = "text before the first page is never shown\r\n[Page]\r\n\x02Home row\x01\r\n";
   EXPECT_EQ(intro.substr(0, start.size()), start);
-  EXPECT_NE(intro.find("\x03"
-                       "3\x03"
-                       "A S D F\x03"
-                       "6\x03"),
-            std::string::npos);
+  EXPECT_NE(intro.find("\0033\003A S D F\0036\x03"), std::string::npos);
   EXPECT_NE(intro.find("A backslash \\ stays one character.\r\n"), std::string::npos);
   EXPECT_EQ(intro.find(";;"), std::string::npos);
   EXPECT_EQ(intro.substr(intro.size() - 8), "[Page]\r\n");

@@ -112,14 +112,8 @@ void DrawSample() {
   }
   // A heading as the lessons draw it: white one pixel up and left, then
   // light blue.
-  DrawBigText(329, 257,
-              "\x11\x1c\x03"
-              "6\x03  " +
-                  big3);
-  DrawBigText(330, 258,
-              "\x11\x03"
-              "9  " +
-                  big3);
+  DrawBigText(329, 257, "\x11\x1c\0036\x03  " + big3);
+  DrawBigText(330, 258, "\x11\0039  " + big3);
   CurrentBigFont = 1;
 }
 
@@ -149,9 +143,7 @@ int main(int argc, char** argv) {
   bool ok = true;
   DrawSheet8(0, "NormalFont");
   ok = Write(out, "glyphs-normal.png") && ok;
-  DrawSheet8(1,
-             "\x02"
-             "BoldFont\x01");
+  DrawSheet8(1, "\002BoldFont\x01");
   ok = Write(out, "glyphs-bold.png") && ok;
   DrawSheetBig();
   ok = Write(out, "glyphs-big.png") && ok;
