@@ -130,13 +130,13 @@ class ExerciseTest : public ::testing::Test {
 
   void Start(const std::string& script) {
     testsupport::StartHeadless(script);
-    lessontest::RecordScreens();
+    testsupport::RecordScreens();
   }
 
   // TypeLine on the exercise screen, as the exercise calls it.
   bool Type(const std::string& line, int16_t& seconds, int16_t& errors) {
     DrawExerciseScreen(Course::Thai);
-    lessontest::Frames.clear();
+    testsupport::ClearRecorded();
     return TypeLine(StartColumn(Course::Thai, line), 8, line, 'T', seconds, errors, true);
   }
 
@@ -150,8 +150,8 @@ class ExerciseTest : public ::testing::Test {
   int ResultWindowsShown() const {
     int n = 0;
     bool showing = false;
-    for (const lessontest::Frame& f : lessontest::Frames) {
-      const bool now = f.kind == 'k' && lessontest::FramePixel(f, 300, 120) == 12;
+    for (const testsupport::RecordedScreen* f : testsupport::Recorded("wd")) {
+      const bool now = f->kind == 'w' && testsupport::PixelOf(f->pixels, 300, 120) == 12;
       n += now && !showing;
       showing = now;
     }
@@ -194,7 +194,7 @@ TEST_F(ExerciseTest, KeystrokesAreDrawnUnderTheLine) {
     EXPECT_EQ(TonesAt(1000), c.errors);
     // Every keystroke flashed its key: two 50 ms waits each.
     int flashes = 0;
-    for (const auto* d : lessontest::Delays()) flashes += d->value == 50;
+    for (const auto* d : testsupport::Recorded("d")) flashes += d->value == 50;
     EXPECT_EQ(flashes, 2 * static_cast<int>(line.size()));
     const int col = StartColumn(Course::Thai, line);
     for (int cell = 0; cell <= static_cast<int>(line.size()) + 1; ++cell) {
@@ -216,10 +216,10 @@ TEST_F(ExerciseTest, KeyFlashesBeforeTheCharacterIsDrawn) {
   Start("type d");
   int16_t seconds = 0, errors = 0;
   Type(Tis("ก"), seconds, errors);
-  const auto delays = lessontest::Delays();
+  const auto delays = testsupport::Recorded("d");
   ASSERT_EQ(delays.size(), 2u);
   const int x = CellX(StartColumn(Course::Thai, Tis("ก")));
-  EXPECT_EQ(lessontest::FramePixel(*delays[0], 205, 315), 8);  // the D key pressed
+  EXPECT_EQ(testsupport::PixelOf(delays[0]->pixels, 205, 315), 8);  // the D key pressed
   EXPECT_EQ(
       lessontest::BoxMismatches(delays[1]->pixels.data(), x, TypingY, {}, 2, Clip{x, TypingY, x + 8, TypingY + 14}), 0);
   EXPECT_GT(testsupport::CountColour(x, TypingY, x + 8, TypingY + 14, 15), 0);
@@ -360,8 +360,7 @@ TEST_F(ExerciseTest, EnglishLineTypesTheKeysAsTheyAre) {
 bool ScreenFromShot(const std::string& name) {
   std::vector<uint8_t> pixels;
   if (!plat::ReadPng(name + ".png", pixels)) return false;
-  lessontest::Frame frame{'k', 0, pixels};
-  lessontest::ShowFrame(frame);
+  testsupport::ShowPixels(pixels);
   return true;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using lessontest::FramePixel;
+using testsupport::PixelOf;
 
 using lessontest::Clip;
 using lessontest::GlyphHasInk;
@@ -24,17 +24,12 @@ int GlyphMismatches(int x, int y, uint8_t c, int ink, Clip clip) {
   return lessontest::GlyphMismatches(plat::ScreenPixels(), x, y, c, ink, clip);
 }
 
-std::vector<uint8_t> Screen() {
-  const uint8_t* p = plat::ScreenPixels();
-  return std::vector<uint8_t>(p, p + plat::ScreenWidth * plat::ScreenHeight);
-}
-
 class KeyboardTest : public ::testing::Test {
  protected:
   testsupport::TempDir dir;
   void Start(const std::string& script = "") {
     testsupport::StartHeadless(script);
-    lessontest::RecordScreens();
+    testsupport::RecordScreens();
   }
 };
 
@@ -60,17 +55,17 @@ TEST_F(KeyboardTest, PressedPassMovesTheLegendsOnePixelRightAndDown) {
   Start();
   FillBox(0, 0, 639, 479, 1, 0);
   DrawThaiKey(32, 55, 195, 50);
-  const auto delays = lessontest::Delays();
+  const auto delays = testsupport::Recorded("d");
   ASSERT_EQ(delays.size(), 2u);
   const uint8_t* pressed = delays[0]->pixels.data();
   EXPECT_EQ(GlyphMismatches(pressed, 200, 312, 0xAF, 0, DFace), 0);
   EXPECT_EQ(GlyphMismatches(pressed, 210, 328, 0xA1, 0, DFace), 0);
   // Light and dark edges exchanged while pressed.
-  EXPECT_EQ(FramePixel(*delays[0], 205, 315), 8);
-  EXPECT_EQ(FramePixel(*delays[0], 221, 330), 15);
+  EXPECT_EQ(PixelOf(delays[0]->pixels, 205, 315), 8);
+  EXPECT_EQ(PixelOf(delays[0]->pixels, 221, 330), 15);
   // Sprung back before the second wait.
   EXPECT_EQ(GlyphMismatches(delays[1]->pixels.data(), 199, 311, 0xAF, 0, DFace), 0);
-  EXPECT_EQ(FramePixel(*delays[1], 205, 315), 15);
+  EXPECT_EQ(PixelOf(delays[1]->pixels, 205, 315), 15);
 }
 
 TEST_F(KeyboardTest, EnglishLetterKeyIsAButtonWhoseCaptionMovesWhenPressed) {
@@ -78,7 +73,7 @@ TEST_F(KeyboardTest, EnglishLetterKeyIsAButtonWhoseCaptionMovesWhenPressed) {
   FillBox(0, 0, 639, 479, 1, 0);
   ASSERT_TRUE(GlyphHasInk('D'));
   DrawEnglishKey(32, 55, 195, 50);
-  const auto delays = lessontest::Delays();
+  const auto delays = testsupport::Recorded("d");
   ASSERT_EQ(delays.size(), 2u);
   // Button at (193, 314), caption " D " at (197, 321), pressed (198, 322).
   constexpr Clip face = DFace;
@@ -98,18 +93,18 @@ TEST_F(KeyboardTest, CtrlAndAltPressOnlyTheLeftButton) {
     Start();
     FillBox(0, 0, 639, 479, 1, 0);
     DrawThaiKey(c.scan, 55, 195, 50);
-    const auto delays = lessontest::Delays();
+    const auto delays = testsupport::Recorded("d");
     ASSERT_EQ(delays.size(), 2u);
-    const lessontest::Frame& pressed = *delays[0];
+    const testsupport::RecordedScreen& pressed = *delays[0];
     // The visible left edge is the second column of a button. Left button:
     // pressed edges (dark grey top and left), one pixel right.
-    EXPECT_EQ(FramePixel(pressed, c.left_x + 10, 389), 8);
-    EXPECT_EQ(FramePixel(pressed, c.left_x + 1, 400), 0);
-    EXPECT_EQ(FramePixel(pressed, c.left_x + 2, 400), 8);
+    EXPECT_EQ(PixelOf(pressed.pixels, c.left_x + 10, 389), 8);
+    EXPECT_EQ(PixelOf(pressed.pixels, c.left_x + 1, 400), 0);
+    EXPECT_EQ(PixelOf(pressed.pixels, c.left_x + 2, 400), 8);
     // Right button: normal edges (white), also one pixel right.
-    EXPECT_EQ(FramePixel(pressed, c.right_x + 10, 389), 15);
-    EXPECT_EQ(FramePixel(pressed, c.right_x + 1, 400), 0);
-    EXPECT_EQ(FramePixel(pressed, c.right_x + 2, 400), 15);
+    EXPECT_EQ(PixelOf(pressed.pixels, c.right_x + 10, 389), 15);
+    EXPECT_EQ(PixelOf(pressed.pixels, c.right_x + 1, 400), 0);
+    EXPECT_EQ(PixelOf(pressed.pixels, c.right_x + 2, 400), 15);
     // Afterwards both in place and normal.
     EXPECT_EQ(testsupport::Pixel(c.left_x + 1, 400), 15);
     EXPECT_EQ(testsupport::Pixel(c.right_x + 1, 400), 15);
@@ -122,18 +117,18 @@ TEST_F(KeyboardTest, ScanCodesWithoutAKeyDrawNothingButWaitTwice) {
     SCOPED_TRACE(scan);
     Start();
     DrawExerciseScreen(Course::Thai);
-    const auto before = Screen();
+    const auto before = testsupport::ScreenNow();
     const int64_t start_ms = plat::HeadlessNowMs();
-    lessontest::Frames.clear();
+    testsupport::ClearRecorded();
     DrawThaiKey(scan, 55, 195, 50);
     DrawEnglishKey(scan, 55, 195, 30);
     EXPECT_EQ(plat::HeadlessNowMs() - start_ms, 160);
-    const auto delays = lessontest::Delays();
+    const auto delays = testsupport::Recorded("d");
     ASSERT_EQ(delays.size(), 4u);
     EXPECT_EQ(delays[0]->value, 50);
     EXPECT_EQ(delays[3]->value, 30);
     EXPECT_TRUE(delays[0]->pixels == before);
-    EXPECT_TRUE(Screen() == before);
+    EXPECT_TRUE(testsupport::ScreenNow() == before);
   }
 }
 
@@ -166,14 +161,14 @@ TEST_F(KeyboardTest, SevenKeyCarriesHanAkatAndMaiThoOnABlankBase) {
 TEST_F(KeyboardTest, FingerChartRestoresTheScreenAndLeavesTheKeyUnread) {
   Start("key d");
   DrawExerciseScreen(Course::Thai);
-  const auto before = Screen();
+  const auto before = testsupport::ScreenNow();
   ShowFingerChart(55, 190);
-  EXPECT_TRUE(Screen() == before);
+  EXPECT_TRUE(testsupport::ScreenNow() == before);
   // The chart stood on the screen while it waited.
-  ASSERT_FALSE(lessontest::Frames.empty());
-  const lessontest::Frame& shown = lessontest::Frames.back();
-  EXPECT_EQ(FramePixel(shown, 100, 355), 14);  // the yellow box
-  EXPECT_EQ(FramePixel(shown, 100, 375), 0);   // the line across it
+  ASSERT_FALSE(testsupport::Recorded("wd").empty());
+  const testsupport::RecordedScreen& shown = *testsupport::Recorded("wd").back();
+  EXPECT_EQ(PixelOf(shown.pixels, 100, 355), 14);  // the yellow box
+  EXPECT_EQ(PixelOf(shown.pixels, 100, 375), 0);   // the line across it
   ASSERT_TRUE(plat::KeyAvailable());
   WaitKeyWithScan();
   EXPECT_EQ(LastKey, 'd');
@@ -195,9 +190,9 @@ TEST_F(KeyboardTest, GoldenEnglishKeyboard) {
 TEST_F(KeyboardTest, GoldenThaiDKeyPressed) {
   Start();
   DrawExerciseScreen(Course::Thai);
-  lessontest::Frames.clear();
+  testsupport::ClearRecorded();
   DrawThaiKey(32, 55, 195, 50);
-  lessontest::ShowFrame(*lessontest::Delays().at(0));
+  testsupport::ShowRecorded(*testsupport::Recorded("d").at(0));
   EXPECT_TRUE(testsupport::MatchesGolden("keyboard-thai-d-pressed"));
 }
 
@@ -205,7 +200,7 @@ TEST_F(KeyboardTest, GoldenFingerChart) {
   Start("key Space");
   DrawExerciseScreen(Course::Thai);
   ShowFingerChart(55, 190);
-  lessontest::ShowFrame(lessontest::Frames.back());
+  testsupport::ShowRecorded(*testsupport::Recorded("wd").back());
   EXPECT_TRUE(testsupport::MatchesGolden("keyboard-finger-chart"));
 }
 

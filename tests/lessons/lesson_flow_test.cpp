@@ -43,12 +43,12 @@ void WriteThaiCourse(const TempDir& dir, const std::vector<flowtest::PageExtra>&
 // Which page of a numbered course the shot shows: its first text row
 // compared with "Page k" drawn here on an empty page.
 int ShownPage(const std::string& shot_name, int last_page = 90) {
-  const std::vector<uint8_t> shot = flowtest::LoadShot(shot_name);
+  const std::vector<uint8_t> shot = testsupport::LoadPng(shot_name);
   testsupport::StartHeadless();
   for (int k = 1; k <= last_page; ++k) {
     DrawPageFrame();
     DrawMarkup(10, 6, "\0036\003Page " + std::to_string(k), true);
-    if (flowtest::SameArea(shot, 33, 103, 602, 380)) return k;
+    if (testsupport::SameArea(shot, 33, 103, 602, 380)) return k;
   }
   return -1;
 }
@@ -261,7 +261,7 @@ TEST(LessonFlowTest, EndOfTheCourse) {
     EXPECT_EQ(run.record, finished) << c.what;
     EXPECT_EQ(flowtest::TonesOn(dir), std::vector<int>{2000}) << c.what;
     testsupport::StartHeadless();
-    flowtest::ShowShot(flowtest::LoadShot("refused"));
+    testsupport::ShowPixels(testsupport::LoadPng("refused"));
     EXPECT_EQ(testsupport::CountColour(33, 103, 602, 380, 2), 0) << c.what << ": no page drawn";
   }
 }
@@ -287,7 +287,7 @@ TEST(LessonFlowTest, HomeRowChart) {
         << c.key << ": " << flowtest::Describe(run.record, true);
     if (std::string(c.key) == "PgDn") {
       testsupport::StartHeadless();
-      flowtest::ShowShot(flowtest::LoadShot("chart"));
+      testsupport::ShowPixels(testsupport::LoadPng("chart"));
       EXPECT_TRUE(testsupport::MatchesGolden("flow-home-row"));
     }
   }
@@ -339,7 +339,7 @@ TEST(LessonFlowTest, FirstPagesOfTheDeliveredCourses) {
     flowtest::StoreStudents({{"ab", Progress{}}});
     RunLessonScript(dir, c.lesson + "shot page\nkey Esc\n");
     testsupport::StartHeadless();
-    flowtest::ShowShot(flowtest::LoadShot("page"));
+    testsupport::ShowPixels(testsupport::LoadPng("page"));
     EXPECT_TRUE(testsupport::MatchesGolden(c.golden));
   }
 }

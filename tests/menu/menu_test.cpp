@@ -12,7 +12,6 @@
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 #include "shell/screens.h"
-#include "tests/menu/screen_capture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -52,7 +51,7 @@ void ClearCommands() {
 }
 
 // A pixel of the highlight bar's row for an item, left of every caption.
-int BarPixel(const capture::Screen& screen, int m, int item) {
+int BarPixel(const std::vector<uint8_t>& screen, int m, int item) {
   const int x = Menus[m].x1 + 3, y = Menus[m].y1 + 20 * item - 10;
   return screen[static_cast<size_t>(y) * plat::ScreenWidth + x];
 }
@@ -62,7 +61,7 @@ class MenuTest : public ::testing::Test {
   // The main screen with its bar, as start-up leaves it, and these keys.
   void Start(const std::string& script = "") {
     testsupport::StartHeadless(script);
-    capture::Install();
+    testsupport::RecordScreens();
     ran.clear();
     menu_visible_at_start.clear();
     ClearCommands();
@@ -71,11 +70,11 @@ class MenuTest : public ::testing::Test {
     DrawMainScreen();
     DrawMenuBar();
     DrawButton(449, 34, std::string(22, ' '), 10, 0);
-    main_screen = capture::Now();
+    main_screen = testsupport::ScreenNow();
   }
   void TearDown() override { ClearCommands(); }
 
-  capture::Screen main_screen;
+  std::vector<uint8_t> main_screen;
 };
 
 // --- Navigation ---------------------------------------------------------------
@@ -96,7 +95,7 @@ TEST_P(MenuNavigation, EndsOnMenuAndItem) {
   EXPECT_EQ(SelectedItem[c.menu], c.item);
   EXPECT_EQ(MenuOpen, 0);
   // Leaving puts back every pixel: the pull-down goes and the title is normal.
-  EXPECT_TRUE(capture::Now() == main_screen);
+  EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,8 +122,8 @@ TEST_F(MenuTest, EachMenuKeepsItsHighlightWhenLeft) {
   Start("key a\n");
   SelectedItem[1] = 3;
   MainKey(27);
-  ASSERT_EQ(capture::key_screens.size(), 1u);
-  const capture::Screen& open = capture::key_screens[0];
+  ASSERT_EQ(testsupport::Recorded("k").size(), 1u);
+  const std::vector<uint8_t>& open = testsupport::Recorded("k")[0]->pixels;
   EXPECT_EQ(BarPixel(open, 1, 3), MenuColour);
   EXPECT_EQ(BarPixel(open, 1, 1), 15);
   EXPECT_EQ(BarPixel(open, 1, 2), 15);
@@ -133,8 +132,8 @@ TEST_F(MenuTest, EachMenuKeepsItsHighlightWhenLeft) {
 TEST_F(MenuTest, EscAtTheMainLevelFirstOpensFileWithItsFirstItem) {
   Start("key a\n");
   MainKey(27);
-  ASSERT_EQ(capture::key_screens.size(), 1u);
-  const capture::Screen& open = capture::key_screens[0];
+  ASSERT_EQ(testsupport::Recorded("k").size(), 1u);
+  const std::vector<uint8_t>& open = testsupport::Recorded("k")[0]->pixels;
   EXPECT_EQ(CurrentMenu, 1);
   EXPECT_EQ(BarPixel(open, 1, 1), 1);  // MenuColour starts blue
   for (int item = 2; item <= 5; ++item) EXPECT_EQ(BarPixel(open, 1, item), 15);
@@ -147,7 +146,7 @@ TEST_F(MenuTest, HighlightInMenuColourZeroIsBlackWithWhiteText) {
   Start("key a\n");
   MenuColour = 0;
   MainKey(38);
-  const capture::Screen& open = capture::key_screens.at(0);
+  const std::vector<uint8_t>& open = testsupport::Recorded("k").at(0)->pixels;
   EXPECT_EQ(BarPixel(open, 2, 1), 0);
   int white = 0;
   for (int y = 59; y <= 78; ++y)
@@ -169,12 +168,12 @@ TEST_F(MenuTest, HomeReopensTheOpenMenuButItsOwnAltKeyDoesNothing) {
     SCOPED_TRACE(c.second_key);
     Start(std::string("key a ") + c.second_key + " b\n");
     const int m = c.open_code == 33 ? 1 : 5;
-    capture::on_key = [m](int index) {
+    testsupport::OnKeyRecorded([m](int index) {
       if (index == 0) plat::PutPixel(Menus[m].x2 - 4, Menus[m].y2 - 4, 13);
-    };
+    });
     MainKey(c.open_code);
-    ASSERT_EQ(capture::key_screens.size(), 3u);
-    const capture::Screen& after = capture::key_screens[2];
+    ASSERT_EQ(testsupport::Recorded("k").size(), 3u);
+    const std::vector<uint8_t>& after = testsupport::Recorded("k")[2]->pixels;
     const bool mark_left = after[static_cast<size_t>(Menus[m].y2 - 4) * plat::ScreenWidth + Menus[m].x2 - 4] == 13;
     EXPECT_EQ(mark_left, !c.redrawn);
   }
@@ -191,9 +190,9 @@ TEST_F(MenuTest, PlainCodesAtTheMainLevelActLikeTheirAltKeys) {
     Start("key x\n");
     MainKey(c.code);
     // An opened menu reads the waiting key; otherwise it stays unread.
-    EXPECT_EQ(capture::key_screens.size(), c.menu ? 1u : 0u);
+    EXPECT_EQ(testsupport::Recorded("k").size(), c.menu ? 1u : 0u);
     EXPECT_EQ(CurrentMenu, c.menu ? c.menu : 1);
-    EXPECT_TRUE(capture::Now() == main_screen);
+    EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
     EXPECT_EQ(ExitRequested, 0);
   }
 }
@@ -207,9 +206,9 @@ TEST_F(MenuTest, MinusAtTheMainLevelAsksToLeaveLikeAltX) {
     SCOPED_TRACE(c.answer);
     Start(std::string("key ") + c.answer + "\n");
     MainKey('-');
-    EXPECT_EQ(capture::key_screens.size(), 1u);
+    EXPECT_EQ(testsupport::Recorded("k").size(), 1u);
     EXPECT_EQ(ExitRequested, c.exit);
-    EXPECT_TRUE(capture::Now() == main_screen);
+    EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
   }
 }
 
@@ -222,29 +221,29 @@ TEST_F(MenuTest, EnterRunsTheHighlightedItemsCommandAndReopensTheMenu) {
   // Only the tip item is closed by the menu itself; the others close it first.
   EXPECT_EQ(menu_visible_at_start, (std::vector<bool>{true, true, false}));
   // After each command the menu is open again with the same item.
-  ASSERT_EQ(capture::key_screens.size(), 7u);
-  EXPECT_EQ(BarPixel(capture::key_screens[2], 1, 2), MenuColour);
+  ASSERT_EQ(testsupport::Recorded("k").size(), 7u);
+  EXPECT_EQ(BarPixel(testsupport::Recorded("k")[2]->pixels, 1, 2), MenuColour);
   EXPECT_EQ(CurrentMenu, 5);
-  EXPECT_TRUE(capture::Now() == main_screen);
+  EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
 }
 
 TEST_F(MenuTest, AnItemWithoutACommandDoesNothing) {
   Start("key Enter Down Enter a\n");
   ClearCommands();
   MainKey(47);
-  ASSERT_EQ(capture::key_screens.size(), 4u);
-  EXPECT_TRUE(capture::key_screens[1] == capture::key_screens[0]);
-  EXPECT_TRUE(capture::Now() == main_screen);
+  ASSERT_EQ(testsupport::Recorded("k").size(), 4u);
+  EXPECT_TRUE(testsupport::Recorded("k")[1]->pixels == testsupport::Recorded("k")[0]->pixels);
+  EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
 }
 
 TEST_F(MenuTest, CloseMenuWithNothingOpenLeavesTheScreenAlone) {
   // The tip of the day closes the menu first, also at start-up.
   Start();
   plat::PutPixel(20, 70, 13);
-  const capture::Screen before = capture::Now();
+  const std::vector<uint8_t> before = testsupport::ScreenNow();
   CloseMenu();
   CloseMenu();
-  EXPECT_TRUE(capture::Now() == before);
+  EXPECT_TRUE(testsupport::ScreenNow() == before);
 }
 
 TEST_F(MenuTest, AltXAnsweredWithCancelLeavesTheSameMenuAndItem) {
@@ -252,13 +251,13 @@ TEST_F(MenuTest, AltXAnsweredWithCancelLeavesTheSameMenuAndItem) {
     SCOPED_TRACE(cancel);
     Start(std::string("key Down Down Alt+X ") + cancel + " a\n");
     MainKey(38 /* Lessons */);
-    const size_t keys = capture::key_screens.size();
+    const size_t keys = testsupport::Recorded("k").size();
     ASSERT_GE(keys, 4u);
     EXPECT_EQ(ExitRequested, 0);
     EXPECT_EQ(CurrentMenu, 2);
     EXPECT_EQ(SelectedItem[2], 1);
     // The last key found the screen as it was before Alt+X.
-    EXPECT_TRUE(capture::key_screens[keys - 1] == capture::key_screens[2]);
+    EXPECT_TRUE(testsupport::Recorded("k")[keys - 1]->pixels == testsupport::Recorded("k")[2]->pixels);
   }
 }
 
@@ -272,8 +271,8 @@ TEST_F(MenuTest, ExitConfirmedEndsTheMenuAfterItReopensOnce) {
     Start(std::string("key ") + c.keys + "\n");
     MainKey(33);
     EXPECT_EQ(ExitRequested, 1);
-    EXPECT_EQ(capture::key_screens.size(), c.keys_read);
-    EXPECT_TRUE(capture::Now() == main_screen);
+    EXPECT_EQ(testsupport::Recorded("k").size(), c.keys_read);
+    EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
   }
 }
 
@@ -348,14 +347,14 @@ TEST_F(MenuTest, LanguageSwitchRedrawsTheBarAndReopensOptionsInTheNewLanguage) {
   CurrentMenu = 4;
   SelectedItem[4] = 5;
   OpenMenu(4);
-  const capture::Screen expected = capture::Now();
+  const std::vector<uint8_t> expected = testsupport::ScreenNow();
 
   Start("key Alt+O PgDn Enter a\n");
   SetMenuCommand(4, 5, SwitchLanguage);
   MainKey(27);
-  ASSERT_EQ(capture::key_screens.size(), 4u);
+  ASSERT_EQ(testsupport::Recorded("k").size(), 4u);
   EXPECT_EQ(MenuLanguage, 2);
-  EXPECT_TRUE(capture::key_screens[3] == expected);
+  EXPECT_TRUE(testsupport::Recorded("k")[3]->pixels == expected);
 }
 
 TEST_F(MenuTest, ResetPutsTheMenuStateBack) {
@@ -397,11 +396,11 @@ TEST_F(MenuTest, ExitConfirmationWithEitherButtonFocused) {
     MenuLanguage = language;
     DrawMenuBar();
     ConfirmExit();
-    ASSERT_EQ(capture::key_screens.size(), 2u);
+    ASSERT_EQ(testsupport::Recorded("k").size(), 2u);
     const std::string prefix = language == 1 ? "menu-exit-thai-" : "menu-exit-english-";
-    capture::Show(capture::key_screens[0]);
+    testsupport::ShowPixels(testsupport::Recorded("k")[0]->pixels);
     EXPECT_TRUE(testsupport::MatchesGolden(prefix + "ok"));
-    capture::Show(capture::key_screens[1]);
+    testsupport::ShowPixels(testsupport::Recorded("k")[1]->pixels);
     EXPECT_TRUE(testsupport::MatchesGolden(prefix + "cancel"));
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "menu/menu.h"
 #include "platform/platform.h"
@@ -9,7 +10,6 @@
 #include "screen/services.h"
 #include "screen/widgets.h"
 #include "shell/screens.h"
-#include "tests/menu/screen_capture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -19,15 +19,15 @@ using testsupport::Pixel;
 
 TEST(TitleScreen, LooksAsDrawnAndAnyKeyLeavesIt) {
   testsupport::StartHeadless("key F1\nkey a\n");
-  capture::Install();
+  testsupport::RecordScreens();
   ShowTitleScreen(140, 125);
-  ASSERT_EQ(capture::key_screens.size(), 1u);
+  ASSERT_EQ(testsupport::Recorded("k").size(), 1u);
   // Neither byte of the extended key reaches the menu system.
   uint8_t code = 0;
   ReadKeyCode(code);
   EXPECT_EQ(code, 'a');
   EXPECT_EQ(KeyExtended, 0);
-  capture::Show(capture::key_screens[0]);
+  testsupport::ShowPixels(testsupport::Recorded("k")[0]->pixels);
   // The cyan panel, and the yellow title words inside it.
   EXPECT_EQ(Pixel(480, 250), 3);
   EXPECT_GT(CountColour(150, 130, 480, 200, 14), 0);

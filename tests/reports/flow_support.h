@@ -1,7 +1,7 @@
 // Helpers for the lesson, report, option and tip tests: course and tip files
 // written into the test folder, students stored before a replay, the bytes
-// of a stored record, the tone log, and a screenshot area compared with the
-// same texts drawn here.
+// of a stored record and the tone log. (Screenshots: testsupport::LoadPng,
+// SameArea and ShowPixels.)
 #pragma once
 
 #include <gtest/gtest.h>
@@ -143,34 +143,6 @@ inline int Count(const std::vector<int>& values, int value) {
   int n = 0;
   for (int v : values) n += v == value;
   return n;
-}
-
-// A screenshot of a replay (NAME.png in the current folder).
-inline std::vector<uint8_t> LoadShot(const std::string& name) {
-  std::vector<uint8_t> pixels;
-  EXPECT_TRUE(plat::ReadPng(name + ".png", pixels)) << name;
-  if (pixels.size() != static_cast<size_t>(plat::ScreenWidth * plat::ScreenHeight))
-    pixels.assign(plat::ScreenWidth * plat::ScreenHeight, 0xFF);
-  return pixels;
-}
-
-// True when the rectangle of the shot equals the same rectangle of the
-// screen drawn here.
-inline bool SameArea(const std::vector<uint8_t>& shot, int x1, int y1, int x2, int y2) {
-  const uint8_t* screen = plat::ScreenPixels();
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x)
-      if (shot[y * plat::ScreenWidth + x] != screen[y * plat::ScreenWidth + x]) return false;
-  return true;
-}
-
-// Puts a shot on the screen, for golden images and pixel probes.
-inline void ShowShot(const std::vector<uint8_t>& shot) {
-  plat::SavedImage image;
-  image.width = plat::ScreenWidth;
-  image.height = plat::ScreenHeight;
-  image.pixels = shot;
-  plat::PutImage(0, 0, image);
 }
 
 }  // namespace flowtest

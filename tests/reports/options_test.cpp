@@ -12,7 +12,6 @@
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 #include "shell/screens.h"
-#include "tests/lessons/lesson_test_helpers.h"
 #include "tests/reports/flow_support.h"
 #include "tests/support/support.h"
 
@@ -24,7 +23,7 @@ using testsupport::TempDir;
 // as the one opened last, and every wait recorded.
 void StartOptions(const std::string& script, uint8_t sound, uint8_t language = 1) {
   testsupport::StartHeadless(script);
-  lessontest::RecordScreens();
+  testsupport::RecordScreens();
   SoundOn = sound;
   MenuLanguage = language;
   CurrentMenu = 4;
@@ -34,11 +33,9 @@ void StartOptions(const std::string& script, uint8_t sound, uint8_t language = 1
 }
 
 // The screen as it was while the command waited for its last key.
-const lessontest::Frame* LastKeyWait() {
-  const lessontest::Frame* last = nullptr;
-  for (const lessontest::Frame& f : lessontest::Frames)
-    if (f.kind == 'k') last = &f;
-  return last;
+const testsupport::RecordedScreen* LastKeyWait() {
+  const auto waits = testsupport::Recorded("w");
+  return waits.empty() ? nullptr : waits.back();
 }
 
 // The sound toggle beeps 500 Hz for 100 ms whichever way it goes, and the
@@ -100,13 +97,13 @@ TEST(OptionsTest, MinimumSpeed) {
     EXPECT_EQ(testsupport::CountColour(145, 105, 465, 300, 7), 321 * 196) << c.what << ": the window is gone";
 
     // While the last key was awaited, the box showed the value reached.
-    const lessontest::Frame* frame = LastKeyWait();
+    const testsupport::RecordedScreen* frame = LastKeyWait();
     ASSERT_NE(frame, nullptr);
     FillBox(301, 186, 354, 204, 1, 8);
     DrawMarkup(335, 185, "\0036\x03" + std::to_string(c.shown), false);
-    const std::vector<uint8_t> expected(plat::ScreenPixels(), plat::ScreenPixels() + frame->pixels.size());
-    lessontest::ShowFrame(*frame);
-    EXPECT_TRUE(flowtest::SameArea(expected, 301, 186, 354, 204)) << c.what;
+    const std::vector<uint8_t> expected = testsupport::ScreenNow();
+    testsupport::ShowRecorded(*frame);
+    EXPECT_TRUE(testsupport::SameArea(expected, 301, 186, 354, 204)) << c.what;
     if (c.what == cases[0].what) {
       EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
     }
@@ -135,9 +132,9 @@ TEST(OptionsTest, MenuColour) {
     EXPECT_EQ(MenuColour, c.result) << c.what;
     EXPECT_EQ(testsupport::CountColour(90, 150, 550, 275, 7), 461 * 126) << c.what << ": the window is gone";
 
-    const lessontest::Frame* frame = LastKeyWait();
+    const testsupport::RecordedScreen* frame = LastKeyWait();
     ASSERT_NE(frame, nullptr);
-    lessontest::ShowFrame(*frame);
+    testsupport::ShowRecorded(*frame);
     EXPECT_EQ(testsupport::CountColour(222, 238, 418, 258, c.shown), 197 * 21) << c.what << ": preview";
     for (int i = 0; i <= 14; ++i) {
       const int x = 100 + 30 * i;
@@ -167,13 +164,13 @@ TEST(OptionsTest, MenuLanguage) {
   for (const Case& c : cases) {
     StartOptions("", c.sound, c.from);
     DrawMenuBar();
-    const std::vector<uint8_t> bar(plat::ScreenPixels(), plat::ScreenPixels() + 640 * 480);
+    const std::vector<uint8_t> bar = testsupport::ScreenNow();
     ToggleMenuLanguage();
     EXPECT_EQ(MenuLanguage, c.to);
     EXPECT_EQ(MenuCaption(4, 5), c.item5);
     EXPECT_EQ(MenuCaption(4, 1), c.sound_caption);
     EXPECT_EQ(flowtest::HeadlessTonesOn(), std::vector<int>(c.beeps_500, 500));
-    EXPECT_FALSE(flowtest::SameArea(bar, 9, 34, 94, 58)) << "the File title is redrawn";
+    EXPECT_FALSE(testsupport::SameArea(bar, 9, 34, 94, 58)) << "the File title is redrawn";
   }
 }
 

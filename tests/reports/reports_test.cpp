@@ -56,7 +56,7 @@ int ShownRecord(const std::vector<uint8_t>& shot, const std::vector<std::pair<st
     FillBox(120, 168, 320, 195, 1, 7);
     SetColour(0);
     DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + students[k - 1].first + "\0030", false);
-    if (flowtest::SameArea(shot, 120, 168, 320, 195)) return static_cast<int>(k);
+    if (testsupport::SameArea(shot, 120, 168, 320, 195)) return static_cast<int>(k);
   }
   return -1;
 }
@@ -90,9 +90,9 @@ TEST(ReportsTest, OverallReportPages) {
     testsupport::StartHeadless();
     std::vector<int> shown;
     for (size_t i = 0; i < c.keys.size(); ++i)
-      shown.push_back(ShownRecord(flowtest::LoadShot("s" + std::to_string(i)), students));
+      shown.push_back(ShownRecord(testsupport::LoadPng("s" + std::to_string(i)), students));
     EXPECT_EQ(shown, c.shown) << c.what;
-    flowtest::ShowShot(flowtest::LoadShot("closed"));
+    testsupport::ShowPixels(testsupport::LoadPng("closed"));
     EXPECT_EQ(testsupport::CountColour(100, 104, 510, 355, 7), 411 * 252) << c.what << ": the window is gone";
   }
 }
@@ -104,7 +104,7 @@ TEST(ReportsTest, OverallReportValues) {
   TempDir dir;
   flowtest::StoreStudents(ThreeStudents);
   EXPECT_EQ(testsupport::RunReplay(Past + "key Alt+R Down Enter Down\nshot second\nkey Esc\n", "--shots ."), 0);
-  const std::vector<uint8_t> shot = flowtest::LoadShot("second");
+  const std::vector<uint8_t> shot = testsupport::LoadPng("second");
   testsupport::StartHeadless();
   FillBox(120, 223, 275, 275, 1, 7);
   FillBox(315, 223, 485, 275, 1, 7);
@@ -112,17 +112,17 @@ TEST(ReportsTest, OverallReportValues) {
   DrawMarkup(125, 252, Tis("ความเร็ว : ") + "  25 WPM", false);
   DrawMarkup(320, 230, Tis("บทที่     : ") + Tis(" บทนำ"), false);
   DrawMarkup(320, 252, Tis("ความเร็ว : ") + "   7 WPM", false);
-  EXPECT_TRUE(flowtest::SameArea(shot, 120, 223, 275, 275)) << "Thai box";
-  EXPECT_TRUE(flowtest::SameArea(shot, 315, 223, 485, 275)) << "English box";
+  EXPECT_TRUE(testsupport::SameArea(shot, 120, 223, 275, 275)) << "Thai box";
+  EXPECT_TRUE(testsupport::SameArea(shot, 315, 223, 485, 275)) << "English box";
   FillBox(120, 308, 235, 335, 1, 7);
   DrawMarkup(135, 310,
              "\0035"
              "09:01:00" +
                  Tis(" น."),
              false);
-  EXPECT_TRUE(flowtest::SameArea(shot, 120, 308, 235, 335)) << "time box";
+  EXPECT_TRUE(testsupport::SameArea(shot, 120, 308, 235, 335)) << "time box";
 
-  flowtest::ShowShot(shot);
+  testsupport::ShowPixels(shot);
   EXPECT_TRUE(testsupport::MatchesGolden("flow-report-all"));
 }
 
@@ -137,8 +137,8 @@ TEST(ReportsTest, OneStudentReport) {
                              "key Alt+R Down Enter Down Down Esc\n"  // overall report, ends on record 3
                              "key Up Enter\nshot report\nkey Down\nshot closed\n";
   EXPECT_EQ(testsupport::RunReplay(script, "--shots ."), 0) << dir.Read("replay.err");
-  const std::vector<uint8_t> shot = flowtest::LoadShot("report");
-  const std::vector<uint8_t> closed = flowtest::LoadShot("closed");
+  const std::vector<uint8_t> shot = testsupport::LoadPng("report");
+  const std::vector<uint8_t> closed = testsupport::LoadPng("closed");
   testsupport::StartHeadless();
 
   // Each row: a white copy up and left, then the black copy.
@@ -158,16 +158,16 @@ TEST(ReportsTest, OneStudentReport) {
     FillBox(155, r.y - 1, 455, r.y + 18, 1, 7);
     DrawMarkup(169, r.y - 1, "\0036\x03" + r.text + "\0030", false);
     DrawMarkup(170, r.y, r.text, false);
-    EXPECT_TRUE(flowtest::SameArea(shot, 155, r.y - 1, 455, r.y + 18)) << "row at y = " << r.y;
+    EXPECT_TRUE(testsupport::SameArea(shot, 155, r.y - 1, 455, r.y + 18)) << "row at y = " << r.y;
   }
-  flowtest::ShowShot(shot);
+  testsupport::ShowPixels(shot);
   EXPECT_TRUE(testsupport::MatchesGolden("flow-report-one"));
 
   // Closed: the window's place is the main body again (the Report menu,
   // opened again, lies above it) and the student box still names "Bee".
-  flowtest::ShowShot(closed);
+  testsupport::ShowPixels(closed);
   EXPECT_EQ(testsupport::CountColour(150, 140, 460, 370, 7), 311 * 231);
-  EXPECT_TRUE(flowtest::SameArea(shot, 101, 451, 269, 470));
+  EXPECT_TRUE(testsupport::SameArea(shot, 101, 451, 269, 470));
 }
 
 // With nobody to report on, each report shows its warning and nothing else:

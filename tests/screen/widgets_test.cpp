@@ -11,7 +11,6 @@
 #include "screen/services.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
-#include "tests/menu/screen_capture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -24,7 +23,7 @@ class WidgetsTest : public ::testing::Test {
  protected:
   void Start(const std::string& script = "") {
     testsupport::StartHeadless(script);
-    capture::Install();
+    testsupport::RecordScreens();
   }
   void SetUp() override { Start(); }
 };
@@ -202,7 +201,7 @@ TEST_F(WidgetsTest, WindowCornersInAnyOrderAndTooSmallWindowsGrowRightAndDown) {
   const MessageBlock lines = {"First line", "Second"};
   FillBox(0, 0, 639, 479, 1, 3);
   DrawWindow(100, 80, 400, 260, 1, 2, "Title", lines);
-  const capture::Screen in_order = capture::Now();
+  const std::vector<uint8_t> in_order = testsupport::ScreenNow();
   struct Case {
     int x1, y1, x2, y2;
   } same[] = {{400, 260, 100, 80}, {-100, 80, 400, -260}, {400, -80, -100, 260}};
@@ -210,15 +209,15 @@ TEST_F(WidgetsTest, WindowCornersInAnyOrderAndTooSmallWindowsGrowRightAndDown) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
     FillBox(0, 0, 639, 479, 1, 3);
     DrawWindow(c.x1, c.y1, c.x2, c.y2, 1, 2, "Title", lines);
-    EXPECT_TRUE(capture::Now() == in_order);
+    EXPECT_TRUE(testsupport::ScreenNow() == in_order);
   }
 
   FillBox(0, 0, 639, 479, 1, 3);
   DrawWindow(100, 80, 300, 180, 4, 2, "", lines);
-  const capture::Screen least = capture::Now();
+  const std::vector<uint8_t> least = testsupport::ScreenNow();
   FillBox(0, 0, 639, 479, 1, 3);
   DrawWindow(150, 130, 100, 80, 4, 2, "", lines);
-  EXPECT_TRUE(capture::Now() == least);
+  EXPECT_TRUE(testsupport::ScreenNow() == least);
   EXPECT_EQ(Pixel(300, 130), 0);  // the black right edge
   EXPECT_EQ(Pixel(301, 130), 3);
   EXPECT_EQ(Pixel(200, 180), 0);
@@ -228,10 +227,10 @@ TEST_F(WidgetsTest, WindowCornersInAnyOrderAndTooSmallWindowsGrowRightAndDown) {
 TEST_F(WidgetsTest, WindowWithoutTitleShowsUntitled) {
   const MessageBlock none;
   DrawWindow(100, 100, 400, 250, 1, 2, "", none);
-  const capture::Screen empty_title = capture::Now();
+  const std::vector<uint8_t> empty_title = testsupport::ScreenNow();
   plat::OpenScreen();
   DrawWindow(100, 100, 400, 250, 1, 2, "Untitled", none);
-  EXPECT_TRUE(capture::Now() == empty_title);
+  EXPECT_TRUE(testsupport::ScreenNow() == empty_title);
   EXPECT_GT(CountColour(130, 107, 390, 127, 15), 0);
 }
 
@@ -291,12 +290,12 @@ TEST_F(WidgetsTest, WarningClosesOnAnyKeyAndLeavesLightGrey) {
     Start(std::string("key ") + key + "\nkey Enter\n");
     FillBox(0, 0, 639, 479, 1, 3);
     ShowWarning(150, 160, MessageBlock{"Line one", "Line two"});
-    EXPECT_EQ(capture::key_screens.size(), 1u);
+    EXPECT_EQ(testsupport::Recorded("k").size(), 1u);
     EXPECT_EQ(CountColour(150, 160, 500, 290, 7), 351 * 131);
     EXPECT_EQ(CountColour(0, 0, 639, 479, 3), 640 * 480 - 351 * 131);
     // The OK button was shown pressed for 150 ms before it went.
-    ASSERT_EQ(capture::delays_ms.size(), 1u);
-    EXPECT_EQ(capture::delays_ms[0], 150);
+    ASSERT_EQ(testsupport::Recorded("d").size(), 1u);
+    EXPECT_EQ(testsupport::Recorded("d")[0]->value, 150);
     // Neither byte of an extended key is left behind.
     uint8_t code = 0;
     ReadKeyCode(code);
@@ -321,13 +320,13 @@ TEST_F(WidgetsTest, WarningBox) {
   FillBox(0, 0, 639, 479, 1, 7);
   MenuLanguage = 1;
   ShowWarning(150, 160, MessageBlock{Tis("  ไม่พบชื่อนักเรียน"), "Kelvarind"});
-  capture::Show(capture::key_screens.at(0));
+  testsupport::ShowPixels(testsupport::Recorded("k").at(0)->pixels);
   EXPECT_TRUE(testsupport::MatchesGolden("widgets-warning-thai"));
   Start("key Enter\n");
   FillBox(0, 0, 639, 479, 1, 7);
   MenuLanguage = 2;
   ShowWarning(150, 160, MessageBlock{"No student selected", "Kelvarind"});
-  capture::Show(capture::key_screens.at(0));
+  testsupport::ShowPixels(testsupport::Recorded("k").at(0)->pixels);
   EXPECT_TRUE(testsupport::MatchesGolden("widgets-warning-english"));
 }
 
@@ -341,7 +340,7 @@ struct ConfirmCase {
 class ConfirmBoxKeys : public WidgetsTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
 // The pressed look of a button: its top-left light edge turns dark grey.
-int PressedButtonAt(const capture::Screen& screen) {
+int PressedButtonAt(const std::vector<uint8_t>& screen) {
   auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * plat::ScreenWidth + x]; };
   // OK at (235, 240), Cancel at (320, 240) for a box at (210, 150).
   const bool ok = at(236, 241) == 8, cancel = at(321, 241) == 8;
@@ -354,13 +353,13 @@ TEST_P(ConfirmBoxKeys, AnswerAndPressedButton) {
   FillBox(0, 0, 639, 479, 1, 7);
   plat::PutPixel(200, 140, 14);  // inside the saved margin
   plat::PutPixel(420, 285, 9);   // its far corner
-  const capture::Screen before = capture::Now();
+  const std::vector<uint8_t> before = testsupport::ScreenNow();
   EXPECT_EQ(ConfirmBox(210, 150, "Title", MessageBlock{"Really?", ""}), c.answer);
-  EXPECT_EQ(capture::key_screens.size(), c.keys);
-  ASSERT_EQ(capture::delays_ms.size(), 1u);
-  EXPECT_EQ(capture::delays_ms[0], 500);
-  EXPECT_EQ(PressedButtonAt(capture::delay_screens[0]), c.pressed);
-  EXPECT_TRUE(capture::Now() == before);  // the screen under the box is back
+  EXPECT_EQ(testsupport::Recorded("k").size(), c.keys);
+  ASSERT_EQ(testsupport::Recorded("d").size(), 1u);
+  EXPECT_EQ(testsupport::Recorded("d")[0]->value, 500);
+  EXPECT_EQ(PressedButtonAt(testsupport::Recorded("d")[0]->pixels), c.pressed);
+  EXPECT_TRUE(testsupport::ScreenNow() == before);  // the screen under the box is back
   // The pressed look is asked for even when Esc leaves no button to draw; it
   // then waits for whatever button or panel comes next.
   EXPECT_EQ(ButtonPressed, c.pressed == 0 ? 1 : 0);
@@ -385,16 +384,17 @@ TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {
   Start("key Right\nkey Left\nkey Esc\n");
   FillBox(0, 0, 639, 479, 1, 7);
   ConfirmBox(210, 150, "Title", MessageBlock{"Really?", ""});
-  ASSERT_EQ(capture::key_screens.size(), 3u);
+  const auto keys = testsupport::Recorded("k");
+  ASSERT_EQ(keys.size(), 3u);
   // The focus rectangle's bottom row (y + 113) lies on the button's dark
   // edge, which is dark grey without it.
-  auto at = [](const capture::Screen& s, int x, int y) { return s[static_cast<size_t>(y) * plat::ScreenWidth + x]; };
-  EXPECT_EQ(at(capture::key_screens[0], 260, 263), 0);
-  EXPECT_EQ(at(capture::key_screens[0], 345, 263), 8);
-  EXPECT_EQ(at(capture::key_screens[1], 260, 263), 8);
-  EXPECT_EQ(at(capture::key_screens[1], 345, 263), 0);
-  EXPECT_EQ(at(capture::key_screens[2], 260, 263), 0);
-  EXPECT_EQ(at(capture::key_screens[2], 345, 263), 8);
+  using testsupport::PixelOf;
+  EXPECT_EQ(PixelOf(keys[0]->pixels, 260, 263), 0);
+  EXPECT_EQ(PixelOf(keys[0]->pixels, 345, 263), 8);
+  EXPECT_EQ(PixelOf(keys[1]->pixels, 260, 263), 8);
+  EXPECT_EQ(PixelOf(keys[1]->pixels, 345, 263), 0);
+  EXPECT_EQ(PixelOf(keys[2]->pixels, 260, 263), 0);
+  EXPECT_EQ(PixelOf(keys[2]->pixels, 345, 263), 8);
 }
 
 // --- Badges -----------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 #include "shell/screens.h"
-#include "tests/lessons/lesson_test_helpers.h"
 #include "tests/reports/flow_support.h"
 #include "tests/support/support.h"
 
@@ -39,7 +38,7 @@ std::string NumberedTips() {
 int ShownTip(const std::vector<uint8_t>& shot) {
   for (int k = 1; k <= 25; ++k) {
     DrawTipPage({"Tip " + std::to_string(k)});
-    if (flowtest::SameArea(shot, 156, 141, 484, 294)) return k;
+    if (testsupport::SameArea(shot, 156, 141, 484, 294)) return k;
   }
   return -1;
 }
@@ -54,8 +53,8 @@ TEST(TipOfTheDayTest, SequenceAcrossRuns) {
       "key Space\nshot start\nkey Space\n"
       "key Alt+T Down Enter\nshot later\nkey Space\n";
   ASSERT_EQ(testsupport::RunReplay(script, "--shots ."), 0) << dir.Read("replay.err");
-  const std::vector<uint8_t> start = flowtest::LoadShot("start");
-  const std::vector<uint8_t> later = flowtest::LoadShot("later");
+  const std::vector<uint8_t> start = testsupport::LoadPng("start");
+  const std::vector<uint8_t> later = testsupport::LoadPng("later");
   testsupport::StartHeadless();
   EXPECT_EQ(ShownTip(start), 25);
   EXPECT_EQ(ShownTip(later), 1);
@@ -63,7 +62,7 @@ TEST(TipOfTheDayTest, SequenceAcrossRuns) {
 
   // The next run goes on with tip 2.
   ASSERT_EQ(testsupport::RunReplay("key Space\nshot next\nkey Space\n", "--shots ."), 0);
-  const std::vector<uint8_t> next = flowtest::LoadShot("next");
+  const std::vector<uint8_t> next = testsupport::LoadPng("next");
   testsupport::StartHeadless();
   EXPECT_EQ(ShownTip(next), 2);
   EXPECT_EQ(dir.Read("KLtt.ini"), flowtest::Settings(1, 0, 1, 2, 2));
@@ -103,7 +102,7 @@ TEST(TipOfTheDayTest, TipLines) {
     TempDir dir;
     dir.Write("TIP.DAT", c.file);
     testsupport::StartHeadless("key Space\nkey x\n");
-    lessontest::RecordScreens();
+    testsupport::RecordScreens();
     DrawMainScreen();
     TipNumber = c.tip_before;
     ShowTipOfTheDay();
@@ -112,13 +111,13 @@ TEST(TipOfTheDayTest, TipLines) {
     EXPECT_EQ(plat::ReadKey(), 'x') << c.what << ": one key closes the box";
     EXPECT_EQ(testsupport::CountColour(140, 100, 500, 350, 7), 361 * 251) << c.what << ": the box is gone";
 
-    ASSERT_FALSE(lessontest::Frames.empty());
-    const lessontest::Frame& waiting = lessontest::Frames.front();
-    EXPECT_EQ(waiting.kind, 'k') << c.what;
+    ASSERT_FALSE(testsupport::Recorded("wd").empty());
+    const testsupport::RecordedScreen& waiting = *testsupport::Recorded("wd").front();
+    EXPECT_EQ(waiting.kind, 'w') << c.what;
     DrawTipPage(c.shown);
-    const std::vector<uint8_t> expected(plat::ScreenPixels(), plat::ScreenPixels() + waiting.pixels.size());
-    lessontest::ShowFrame(waiting);
-    EXPECT_TRUE(flowtest::SameArea(expected, 156, 141, 484, 294)) << c.what;
+    const std::vector<uint8_t> expected = testsupport::ScreenNow();
+    testsupport::ShowRecorded(waiting);
+    EXPECT_TRUE(testsupport::SameArea(expected, 156, 141, 484, 294)) << c.what;
   }
 }
 
@@ -126,12 +125,12 @@ TEST(TipOfTheDayTest, TipLines) {
 TEST(TipOfTheDayTest, DeliveredTip) {
   TempDir dir;
   testsupport::StartHeadless("key Space\n");
-  lessontest::RecordScreens();
+  testsupport::RecordScreens();
   DrawMainScreen();
   DrawMenuBar();
   ShowTipOfTheDay();
-  ASSERT_FALSE(lessontest::Frames.empty());
-  lessontest::ShowFrame(lessontest::Frames.front());
+  ASSERT_FALSE(testsupport::Recorded("wd").empty());
+  testsupport::ShowRecorded(*testsupport::Recorded("wd").front());
   EXPECT_TRUE(testsupport::MatchesGolden("flow-tip"));
 }
 
@@ -142,7 +141,7 @@ TEST(AboutBoxTest, SameTextsInBothLanguages) {
   std::vector<uint8_t> shown[2];
   for (uint8_t language : {1, 2}) {
     testsupport::StartHeadless("key Down\n");
-    lessontest::RecordScreens();
+    testsupport::RecordScreens();
     MenuLanguage = language;
     DrawMainScreen();
     DrawMenuBar();
@@ -150,17 +149,16 @@ TEST(AboutBoxTest, SameTextsInBothLanguages) {
     ShowAbout(145, 125);
     EXPECT_EQ(LastKey, 80) << "the extended key's code";
     EXPECT_EQ(testsupport::CountColour(145, 125, 495, 375, 7), 351 * 251) << "the box is gone";
-    ASSERT_FALSE(lessontest::Frames.empty());
-    shown[language - 1] = lessontest::Frames.front().pixels;
+    ASSERT_FALSE(testsupport::Recorded("wd").empty());
+    shown[language - 1] = testsupport::Recorded("wd").front()->pixels;
     if (language == 1) {
-      lessontest::ShowFrame(lessontest::Frames.front());
+      testsupport::ShowRecorded(*testsupport::Recorded("wd").front());
       EXPECT_TRUE(testsupport::MatchesGolden("flow-about"));
     }
   }
-  lessontest::Frame english{'k', 0, shown[1]};
-  lessontest::ShowFrame(english);
-  EXPECT_TRUE(flowtest::SameArea(shown[0], 145, 125 + 30, 495, 375)) << "the body";
-  EXPECT_FALSE(flowtest::SameArea(shown[0], 145, 125, 495, 125 + 29)) << "the title";
+  testsupport::ShowPixels(shown[1]);
+  EXPECT_TRUE(testsupport::SameArea(shown[0], 145, 125 + 30, 495, 375)) << "the body";
+  EXPECT_FALSE(testsupport::SameArea(shown[0], 145, 125, 495, 125 + 29)) << "the title";
 }
 
 }  // namespace

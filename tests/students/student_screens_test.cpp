@@ -92,14 +92,6 @@ std::string StudentBoxFor(const std::string& name) {
 
 std::string StudentBox() { return Dump(101, 451, 269, 470); }
 
-void LoadShot(const std::string& name) {
-  std::vector<uint8_t> pixels;
-  ASSERT_TRUE(plat::ReadPng(name + ".png", pixels)) << name;
-  for (int y = 0; y < plat::ScreenHeight; ++y)
-    for (int x = 0; x < plat::ScreenWidth; ++x)
-      plat::PutPixel(x, y, pixels[static_cast<size_t>(y) * plat::ScreenWidth + x]);
-}
-
 int Tones(int freq_hz) {
   int n = 0;
   for (const plat::ToneEvent& t : plat::HeadlessTones()) n += t.freq_hz == freq_hz;
@@ -499,7 +491,7 @@ TEST_F(StudentScreensTest, RegisterWindowWithAHalfTypedThaiName) {
   // A dropped Tab a tick later shows the cursor lit.
   Start("type l,Lydfb\nwait 55\nkey Tab\nshot register\nkey Enter\n");
   RegisterStudent(155, 169);
-  LoadShot("register");
+  testsupport::ShowPixels(testsupport::LoadPng("register"));
   EXPECT_TRUE(testsupport::MatchesGolden("students-register"));
 }
 
@@ -509,7 +501,7 @@ TEST_F(StudentScreensTest, SelectWindowShowingTheSecondOfThreeStudents) {
   CurrentStudentName = "Ann";
   ShowStudentName();
   SelectStudent();
-  LoadShot("select");
+  testsupport::ShowPixels(testsupport::LoadPng("select"));
   EXPECT_TRUE(testsupport::MatchesGolden("students-select"));
 }
 

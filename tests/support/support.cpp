@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "screen/big_text.h"
 #include "screen/markup.h"
@@ -103,6 +104,112 @@ std::string Dump(int x1, int y1, int x2, int y2) {
   }
   return out;
 }
+
+std::vector<uint8_t> ScreenNow() {
+  const uint8_t* p = plat::ScreenPixels();
+  return std::vector<uint8_t>(p, p + plat::ScreenWidth * plat::ScreenHeight);
+}
+
+void ShowPixels(const std::vector<uint8_t>& pixels) {
+  plat::SavedImage image;
+  image.width = plat::ScreenWidth;
+  image.height = plat::ScreenHeight;
+  image.pixels = pixels;
+  plat::PutImage(0, 0, image);
+}
+
+int PixelOf(const std::vector<uint8_t>& pixels, int x, int y) {
+  return pixels[static_cast<size_t>(y) * plat::ScreenWidth + x];
+}
+
+bool SameArea(const std::vector<uint8_t>& pixels, int x1, int y1, int x2, int y2) {
+  const uint8_t* screen = plat::ScreenPixels();
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      const size_t at = static_cast<size_t>(y) * plat::ScreenWidth + x;
+      if (pixels[at] != screen[at]) return false;
+    }
+  return true;
+}
+
+std::vector<uint8_t> LoadPng(const std::string& name) {
+  std::vector<uint8_t> pixels;
+  EXPECT_TRUE(plat::ReadPng(name + ".png", pixels)) << name;
+  if (pixels.size() != static_cast<size_t>(plat::ScreenWidth * plat::ScreenHeight))
+    pixels.assign(static_cast<size_t>(plat::ScreenWidth * plat::ScreenHeight), 0xFF);
+  return pixels;
+}
+
+namespace {
+
+struct Recorder {
+  const plat::Backend* inner = nullptr;
+  plat::Backend wrapped{};
+  std::vector<RecordedScreen> screens;
+  int keys_taken = 0;
+  // A key wait polls once a clock tick: only the first poll of a wait counts.
+  bool poll_recorded = false;
+  std::function<void(int)> on_key;
+};
+
+Recorder& TheRecorder() {
+  static Recorder recorder;
+  return recorder;
+}
+
+void Record(char kind, int value) { TheRecorder().screens.push_back({kind, value, ScreenNow()}); }
+
+}  // namespace
+
+void RecordScreens() {
+  Recorder& r = TheRecorder();
+  // Wrapping the wrapper would make it call itself.
+  if (plat::CurrentBackend() != &r.wrapped) r.inner = plat::CurrentBackend();
+  r.wrapped = *r.inner;
+  ClearRecorded();
+  r.poll_recorded = false;
+  r.on_key = nullptr;
+  r.wrapped.wait_key = [](int timeout_ms) {
+    Recorder& rec = TheRecorder();
+    if (timeout_ms != 0 || !rec.poll_recorded) Record('w', timeout_ms);
+    rec.poll_recorded = timeout_ms == 0;
+    return rec.inner->wait_key(timeout_ms);
+  };
+  r.wrapped.take_key = [] {
+    Recorder& rec = TheRecorder();
+    const int index = rec.keys_taken++;
+    Record('k', index);
+    if (rec.on_key) rec.on_key(index);
+    rec.poll_recorded = false;
+    return rec.inner->take_key();
+  };
+  r.wrapped.delay = [](int duration_ms) {
+    Recorder& rec = TheRecorder();
+    Record('d', duration_ms);
+    rec.poll_recorded = false;
+    rec.inner->delay(duration_ms);
+  };
+  plat::UseBackend(&r.wrapped);
+}
+
+void ClearRecorded() {
+  Recorder& r = TheRecorder();
+  r.screens.clear();
+  r.keys_taken = 0;
+}
+
+const std::vector<RecordedScreen>& RecordedScreens() { return TheRecorder().screens; }
+
+std::vector<const RecordedScreen*> Recorded(std::string_view kinds) {
+  std::vector<const RecordedScreen*> out;
+  for (const RecordedScreen& s : TheRecorder().screens)
+    if (kinds.find(s.kind) != std::string_view::npos) out.push_back(&s);
+  return out;
+}
+
+void ShowRecorded(const RecordedScreen& screen) { ShowPixels(screen.pixels); }
+
+void OnKeyRecorded(std::function<void(int key_index)> hook) { TheRecorder().on_key = std::move(hook); }
 
 ::testing::AssertionResult MatchesGolden(const std::string& name) {
   const fs::path golden = fs::path(KLTT_SOURCE_DIR) / "tests" / "golden" / (name + ".png");

@@ -1,10 +1,14 @@
 // Shared pieces for the tests: a fresh data folder, the headless tutor driven
-// by a key script, pixel probes and golden screenshots.
+// by a key script, pixel probes, copies of the screen (recorded at each wait,
+// or read from a screenshot) and golden screenshots.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -49,6 +53,38 @@ int Pixel(int x, int y);
 int CountColour(int x1, int y1, int x2, int y2, int colour);
 // The rectangle as rows of hex digits (one a pixel), for readable failures.
 std::string Dump(int x1, int y1, int x2, int y2);
+
+// Copies of the whole screen: one colour index a pixel, row by row.
+std::vector<uint8_t> ScreenNow();
+// Puts a copy back on the screen, for pixel probes and golden comparisons.
+void ShowPixels(const std::vector<uint8_t>& pixels);
+int PixelOf(const std::vector<uint8_t>& pixels, int x, int y);
+// True when the rectangle of the copy equals the same rectangle of the screen.
+bool SameArea(const std::vector<uint8_t>& pixels, int x1, int y1, int x2, int y2);
+// The screenshot NAME.png in the current folder (as a replay's "shot NAME"
+// writes it); when it cannot be read the test fails and every pixel is 0xFF.
+std::vector<uint8_t> LoadPng(const std::string& name);
+
+// The screen as it stood at each wait, for looking at what a box or a key
+// flash showed before the screen was put back.
+struct RecordedScreen {
+  char kind;  // 'w' a key wait began, 'k' a key is taken, 'd' a delay began
+  int value;  // the wait's timeout, the key's index (from 0), the delay's ms
+  std::vector<uint8_t> pixels;
+};
+// Wraps the backend chosen last (call right after StartHeadless) so that the
+// screen is recorded at every wait; clears what was recorded and the key
+// hook. A key wait polled once a clock tick is recorded at its first poll.
+void RecordScreens();
+// Forgets what was recorded (still recording); key indexes start from 0 again.
+void ClearRecorded();
+const std::vector<RecordedScreen>& RecordedScreens();
+// The recorded screens whose kind is one of kinds, in order.
+std::vector<const RecordedScreen*> Recorded(std::string_view kinds);
+void ShowRecorded(const RecordedScreen& screen);
+// Runs after each key's screen was recorded, before the key is taken (for
+// marking the screen).
+void OnKeyRecorded(std::function<void(int key_index)> hook);
 
 // Compares the screen with tests/golden/NAME.png. On a mismatch writes
 // NAME-ACTUAL.png beside the build's test output and fails; with the
