@@ -58,7 +58,7 @@ void DrawCursor(const Editor& e, int colour) {
   FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 7, 1, colour);
 }
 
-// Rows 4..20 of the cursor's cell.
+// The cursor's cell from the cursor's first row (4 or 15) down to row 20.
 void EraseCursorCell(const Editor& e) {
   FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 2, 1, e.background);
 }
@@ -110,8 +110,8 @@ void DeleteLast(Editor& e) {
   --e.count;
 }
 
-// Inserts an accepted character: draws it, moves the
-// cursor past a base character, replaces a vowel or mark of the same kind.
+// Inserts an accepted character: draws it, moves the cursor past a base
+// character, replaces a vowel or mark of the same kind.
 void Insert(Editor& e, uint8_t typed) {
   const uint8_t last = e.text.empty() ? 0 : static_cast<uint8_t>(e.text.back());
   ++e.count;
