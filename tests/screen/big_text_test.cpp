@@ -50,11 +50,7 @@ class BigTextTest : public ::testing::Test {
 };
 
 TEST_F(BigTextTest, PixelAndCellPositions) {
-  const auto pixels = ScreenAfter([] {
-    DrawBigText(100, 50,
-                "\x11"
-                "A");
-  });
+  const auto pixels = ScreenAfter([] { DrawBigText(100, 50, "\021A"); });
   EXPECT_TRUE(pixels == GlyphsAt(100, 50, {{'A', 0, 0}}, 1));
   const auto first_cell = ScreenAfter([] { DrawBigText(1, 1, "A"); });
   EXPECT_TRUE(first_cell == GlyphsAt(0, 10, {{'A', 0, 0}}, 1));
@@ -80,13 +76,7 @@ TEST_F(BigTextTest, MarksStackWithTheirOffsets) {
       {"a leading tone rises 28", Tis("่x"), 1, {{ek, -16, -28}, {'x', 0, 0}}},
       {"font 2 moves vowel and tone right", "\x1d" + Tis("กิ่"), 2, {{ko, 0, 0}, {sara_i, 2, -20}, {ek, 4, -28}}},
       {"8x20 font and width bytes are skipped", Tis("ก") + "\x01\x05\x02" + Tis("ข"), 1, {{ko, 0, 0}, {0xA2, 16, 0}}},
-      {"bytes that mean nothing are skipped",
-       std::string("\x00\x04"
-                   "A\x1f\x11"
-                   "B",
-                   6),
-       1,
-       {{'A', 0, 0}, {'B', 16, 0}}},
+      {"bytes that mean nothing are skipped", std::string("\x00\004A\x1f\021B", 6), 1, {{'A', 0, 0}, {'B', 16, 0}}},
   };
   for (const StackCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,22 +86,13 @@ TEST_F(BigTextTest, MarksStackWithTheirOffsets) {
 }
 
 TEST_F(BigTextTest, FontAndColourPersist) {
-  ScreenAfter([] {
-    DrawBigText(10, 10,
-                "\x11\x1d\x03"
-                "3\x03"
-                "A");
-  });
+  ScreenAfter([] { DrawBigText(10, 10, "\x11\x1d\0033\003A"); });
   EXPECT_EQ(CurrentBigFont, 2);
   EXPECT_EQ(plat::GetDrawColour(), 12);
   EXPECT_GT(testsupport::CountColour(10, 10, 27, 33, 12), 0);
   ScreenAfter([] {
-    DrawBigText(10, 10,
-                "\x11\x1d"
-                "A");
-    DrawBigText(10, 10,
-                "\x11\x1c"
-                "A");
+    DrawBigText(10, 10, "\x11\035A");
+    DrawBigText(10, 10, "\x11\034A");
   });
   EXPECT_EQ(CurrentBigFont, 1);
 }

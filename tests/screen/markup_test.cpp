@@ -134,25 +134,13 @@ TEST_F(MarkupTest, MarksStackOverTheCharacterBefore) {
 // digit is in ToneBaseSet, the closing 0x03 of a colour code is not.
 TEST_F(MarkupTest, ToneAfterColourCodeLooksAtTheByteBefore) {
   const uint8_t ek = 0xE8;
-  const auto after_digit = ScreenAfter([] {
-    DrawMarkup(100, 100,
-               "\x03"
-               "1" +
-                   Tis("่"),
-               false);
-  });
+  const auto after_digit = ScreenAfter([] { DrawMarkup(100, 100, "\0031" + Tis("่"), false); });
   const auto lowered = ScreenAfter([&] {
     SetColour(1);
     DrawGlyph(92, 103, ek);
   });
   EXPECT_TRUE(after_digit == lowered);
-  const auto after_code = ScreenAfter([] {
-    DrawMarkup(100, 100,
-               "\x03"
-               "6\x03" +
-                   Tis("่"),
-               false);
-  });
+  const auto after_code = ScreenAfter([] { DrawMarkup(100, 100, "\0036\x03" + Tis("่"), false); });
   const auto kept = ScreenAfter([&] { DrawGlyph(92, 100, ek); });
   EXPECT_TRUE(after_code == kept);
 }
@@ -198,12 +186,7 @@ TEST_F(MarkupTest, DoubleWidthPaintsEachGlyphPixelTwice) {
 }
 
 TEST_F(MarkupTest, ColourCodesSetAndKeepTheColour) {
-  const auto light_red = ScreenAfter([] {
-    DrawMarkup(0, 0,
-               "\x03"
-               "3\x03X",
-               false);
-  });
+  const auto light_red = ScreenAfter([] { DrawMarkup(0, 0, "\0033\x03X", false); });
   EXPECT_EQ(plat::GetDrawColour(), 12);
   const auto expected = ScreenAfter([] {
     SetColour(12);
@@ -211,12 +194,7 @@ TEST_F(MarkupTest, ColourCodesSetAndKeepTheColour) {
   });
   EXPECT_TRUE(light_red == expected);
 
-  ScreenAfter([] {
-    DrawMarkup(0, 0,
-               "\x03"
-               "9X",
-               false);
-  });
+  ScreenAfter([] { DrawMarkup(0, 0, "\0039X", false); });
   EXPECT_EQ(plat::GetDrawColour(), 9);
   EXPECT_GT(testsupport::CountColour(0, 0, 7, 19, 9), 0);
 }
@@ -242,14 +220,7 @@ TEST_F(MarkupTest, GridPutsEachCharacterInItsOwnColumn) {
 // past the text.
 TEST_F(MarkupTest, UndefinedControlBytesAreSkipped) {
   const auto plain = ScreenAfter([] { DrawMarkup(0, 0, "AB", false); });
-  const auto with_junk = ScreenAfter([] {
-    DrawMarkup(0, 0,
-               std::string("\x00\x04"
-                           "A\x1f\x11"
-                           "B",
-                           6),
-               false);
-  });
+  const auto with_junk = ScreenAfter([] { DrawMarkup(0, 0, std::string("\x00\004A\x1f\021B", 6), false); });
   EXPECT_TRUE(with_junk == plain);
 }
 
@@ -259,16 +230,9 @@ TEST_F(MarkupTest, BrokenColourCodesLeaveTheColour) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"code at the end", "\x03"},
-      {"code not followed by a digit", "\x03Z"},
-      {"digit 7 plus nine",
-       "\x03"
-       "7\x03"},
-      {"digit 9 plus nine",
-       "\x03"
-       "9\x03"},
-      {"control byte as digit", "\x03\x01"},
-      {"255 bytes ending in a code", std::string(254, ' ') + "\x03"},
+      {"code at the end", "\x03"},           {"code not followed by a digit", "\x03Z"},
+      {"digit 7 plus nine", "\0037\x03"},    {"digit 9 plus nine", "\0039\x03"},
+      {"control byte as digit", "\x03\x01"}, {"255 bytes ending in a code", std::string(254, ' ') + "\x03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -282,11 +246,7 @@ TEST_F(MarkupTest, BrokenColourCodesLeaveTheColour) {
 }
 
 TEST_F(MarkupTest, LineStyleIsSolidAfterwards) {
-  DrawMarkup(0, 0,
-             "\x02"
-             "F" +
-                 Tis("กิ่") + "\x01",
-             false);
+  DrawMarkup(0, 0, "\002F" + Tis("กิ่") + "\x01", false);
   SetColour(14);
   plat::Line(0, 300, 99, 300);
   EXPECT_EQ(testsupport::CountColour(0, 300, 99, 300, 14), 100);
