@@ -295,6 +295,8 @@ bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::stri
 const std::vector<ToneEvent>& HeadlessTones();
 // Screenshots written so far (file names).
 const std::vector<std::string>& HeadlessShots();
+// How many of the script's keys the program has taken.
+size_t HeadlessKeysTaken();
 // Virtual time now, ms since midnight of the start date.
 int64_t HeadlessNowMs();
 // Writes the screen as a 16-colour paletted PNG; false on failure.

@@ -2,7 +2,7 @@
 // script, writing screenshots; exits with the tutor's own exit code.
 //
 //   kltt-replay [--at "YYYY-MM-DD HH:MM:SS"] [--shots DIR] [--tones FILE]
-//               [--hercules] [--exercise thai|english N] SCRIPT
+//               [--hercules] [--exercise thai|english N] [--keys-taken] SCRIPT
 //
 // SCRIPT is a file of commands ("-" reads standard input); see
 // plat::ParseKeyScript. The tutor runs in the current directory.
@@ -25,7 +25,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kltt-replay [--at \"YYYY-MM-DD HH:MM:SS\"] [--shots DIR] [--tones FILE] [--hercules]\n"
-               "                   [--exercise thai|english N] SCRIPT\n");
+               "                   [--exercise thai|english N] [--keys-taken] SCRIPT\n");
   return 64;
 }
 
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   std::string script_path;
   std::string exercise_course;
   int exercise_number = 0;
+  bool report_keys = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--at" && i + 1 < argc) {
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       config.shot_dir = argv[++i];
     } else if (arg == "--tones" && i + 1 < argc) {
       config.tone_log = argv[++i];
+    } else if (arg == "--keys-taken") {
+      report_keys = true;
     } else if (arg == "--hercules") {
       config.hercules = true;
     } else if (arg == "--exercise" && i + 2 < argc) {
@@ -85,7 +88,12 @@ int main(int argc, char** argv) {
   }
   plat::UseHeadlessBackend(config);
 
-  if (exercise_course.empty()) return RunTutor();
+  if (exercise_course.empty()) {
+    const int code = RunTutor();
+    // How far the script got: a run that ended early left keys unused.
+    if (report_keys) std::printf("keys taken: %zu of %zu\n", plat::HeadlessKeysTaken(), config.keys.size());
+    return code;
+  }
 
   // One exercise on its own, on a lesson screen cleared to the main body.
   ResetRunState();

@@ -119,5 +119,6 @@ void UseHeadlessBackend(const HeadlessConfig& cfg) {
 const std::vector<ToneEvent>& HeadlessTones() { return tones; }
 const std::vector<std::string>& HeadlessShots() { return shots; }
 int64_t HeadlessNowMs() { return now; }
+size_t HeadlessKeysTaken() { return next_key; }
 
 }  // namespace plat
