@@ -28,6 +28,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -568,6 +569,82 @@ BigGlyph Shifted(const BigGlyph& g, int dx, int dy) {
   return out;
 }
 
+// The ink columns of a big glyph, or {BigWidth, -1} for a blank one.
+std::pair<int, int> InkColumns(const BigGlyph& g) {
+  int first = BigWidth, last = -1;
+  for (const auto& row : g)
+    for (int k = 0; k < BigWidth; ++k)
+      if (row[k]) {
+        first = std::min(first, k);
+        last = std::max(last, k);
+      }
+  return {first, last};
+}
+
+// Takes one column out of a glyph too wide for its advance, the columns to
+// its right moving in: the column whose loss shows least. Shortening a
+// horizontal stroke or a wide gap costs nothing, thinning a stroke costs
+// (a two-pixel one four times a three-pixel one), and a one-pixel gap is
+// never closed.
+void TakeOutColumn(BigGlyph& g, int c) {
+  auto [first, last] = InkColumns(g);
+  const int middle = first + last;  // twice the middle column
+  int best = -1, best_cost = 0;
+  for (int k = first + 1; k < last; ++k) {
+    int cost = 0;
+    for (const auto& row : g) {
+      if (!row[k]) {
+        if (row[k - 1] && row[k + 1]) cost += 1000;  // a one-pixel gap closes
+        continue;
+      }
+      int run = 1;
+      for (int j = k - 1; j >= 0 && row[j]; --j) ++run;
+      for (int j = k + 1; j < BigWidth && row[j]; ++j) ++run;
+      if (run <= 3) cost += run == 3 ? 1 : 4;
+    }
+    if (best < 0 || cost < best_cost || (cost == best_cost && std::abs(2 * k - middle) < std::abs(2 * best - middle))) {
+      best = k;
+      best_cost = cost;
+    }
+  }
+  if (best < 0 || best_cost >= 1000) Fail("big glyph " + std::to_string(c) + " cannot be made narrower");
+  for (auto& row : g) {
+    for (int k = best; k + 1 < BigWidth; ++k) row[k] = row[k + 1];
+    row[BigWidth - 1] = false;
+  }
+}
+
+// Where the base characters sit. The pen advances 16 pixels and glyphs are
+// at most 15 wide, so that neighbours keep at least one pixel between them.
+// A glyph is centred on column 9.5, the middle of the 14-pixel consonants
+// (columns 3-16) the marks were drawn over; a leading vowel (เ แ โ ใ ไ)
+// leans right, towards the consonant it is read before, and a following
+// vowel (ะ า ๅ) starts at column 3, against the consonant it is read after
+// (the circle of SARA AM joins า there).
+constexpr int BigAdvance = 16, BigMaxInk = BigAdvance - 1;
+// Marks are drawn 20 pixels up with their lowest ink on row 23, so over a
+// consonant they reach down to its row 3; the tall stems stop short of that.
+constexpr int BigTallTop = 5;
+
+bool IsBigBase(int c) {
+  return (c >= 0xA1 && c <= 0xD0) || c == 0xD2 || (c >= 0xDF && c <= 0xE6) || (c >= 0xEF && c <= 0xFB);
+}
+
+void SitInBox(BigGlyph& g, int c) {
+  auto [first, last] = InkColumns(g);
+  if (last < first) return;
+  while (last - first + 1 > BigMaxInk) {
+    TakeOutColumn(g, c);
+    std::tie(first, last) = InkColumns(g);
+  }
+  const int width = last - first + 1;
+  int start = (20 - width) / 2;  // centred on 9.5, rounded left
+  if (c >= 0xE0 && c <= 0xE4) start = (21 - width) / 2;
+  if (c == 0xD0 || c == 0xD2 || c == 0xE5) start = std::min(start, 3);
+  start = std::min(start, BigAdvance + 1 - width);  // ends by column 16
+  g = Shifted(g, start - first, 0);
+}
+
 std::array<BigGlyph, 256> BuildBigFont1(const BdfFont& thai24) {
   std::array<BigGlyph, 256> f{};
   for (int c = 0x21; c <= 0x7E; ++c) f[c] = PlaceBig(thai24, c, BigPlace::Latin);
@@ -580,13 +657,16 @@ std::array<BigGlyph, 256> BuildBigFont1(const BdfFont& thai24) {
     f[c] = PlaceBig(thai24, c, place);
   }
   // The tall consonants ป ฝ ฟ ฬ: thai24 gives their stems one row above
-  // the body; here they rise three rows more, and the tone
-  // marks stand two pixels further left so that they clear those stems.
+  // the body; here they rise to row BigTallTop, one row below the lowest ink
+  // of a mark raised over them, and the tone marks stand two pixels further
+  // left so that they clear those stems.
   for (int c : {0xBB, 0xBD, 0xBF, 0xCC}) {
     int top = 0;
     while (top < BigHeight && f[c][top] == std::array<bool, BigWidth>{}) ++top;
-    for (int r = top - 3; r < top; ++r) f[c][r] = f[c][top];
+    for (int r = BigTallTop; r < top; ++r) f[c][r] = f[c][top];
   }
+  for (int c = 0xA1; c <= 0xFB; ++c)
+    if (IsBigBase(c)) SitInBox(f[c], c);
   for (int c = 0xE8; c <= 0xEC; ++c) f[c] = Shifted(f[c], -2, 0);
   // PHINTHU is raised with the upper vowels: its dot lies at the foot of the
   // box, as low as a raised mark can reach.
@@ -613,9 +693,10 @@ std::array<BigGlyph, 256> BuildBigFont1(const BdfFont& thai24) {
   return f;
 }
 
-// Font 2: heavier strokes (one pixel added right where no counter closes);
-// its vowels and tone marks stand 2 and 4 pixels further left in the box,
-// since the renderer draws them that much further right.
+// Font 2: heavier strokes (one pixel added right where no counter closes),
+// its base characters placed as in font 1; its vowels and tone marks stand
+// 2 and 4 pixels further left in the box, since the renderer draws them that
+// much further right.
 std::array<BigGlyph, 256> BuildBigFont2(const std::array<BigGlyph, 256>& f1) {
   std::array<BigGlyph, 256> f{};
   for (int c = 0; c < 256; ++c) {
@@ -630,8 +711,28 @@ std::array<BigGlyph, 256> BuildBigFont2(const std::array<BigGlyph, 256>& f1) {
     const bool tone = c >= 0xE7 && c <= 0xEE;
     if (upper) f[c] = Shifted(f[c], -2, 0);
     if (tone) f[c] = Shifted(f[c], -4, 0);
+    // A base character one pixel wider sits in its box again, a glyph that
+    // grew past 15 columns losing the column that shows least.
+    if (IsBigBase(c)) SitInBox(f[c], c);
   }
   return f;
+}
+
+// Base characters keep within columns 2-16, so that neighbours never touch;
+// the tall stems stop at row BigTallTop, below the marks over them.
+void CheckBigLayout(const std::array<BigGlyph, 256>& f, const char* name) {
+  for (int c = 0xA1; c <= 0xFB; ++c) {
+    if (!IsBigBase(c)) continue;
+    auto [first, last] = InkColumns(f[c]);
+    if (last >= first && (first < BigAdvance + 1 - BigMaxInk || last > BigAdvance))
+      Fail(std::string(name) + " glyph " + std::to_string(c) + " has ink in columns " + std::to_string(first) + "-" +
+           std::to_string(last) + ", outside 2-16");
+  }
+  for (int c : {0xBB, 0xBD, 0xBF, 0xCC}) {
+    int top = 0;
+    while (top < BigHeight && f[c][top] == std::array<bool, BigWidth>{}) ++top;
+    if (top != BigTallTop) Fail(std::string(name) + ": tall consonant not from row " + std::to_string(BigTallTop));
+  }
 }
 
 std::vector<uint8_t> EncodeBig(const std::array<BigGlyph, 256>& f) {
@@ -714,6 +815,8 @@ int main(int argc, char** argv) {
 
   const auto big1 = BuildBigFont1(thai24);
   const auto big2 = BuildBigFont2(big1);
+  CheckBigLayout(big1, "Font1.Big");
+  CheckBigLayout(big2, "Font2.Big");
   const std::vector<uint8_t> file1 = EncodeBig(big1), file2 = EncodeBig(big2);
 
   WriteFile(out_dir + "/screen/font_tables.cpp", TablesSource(normal, bold));
