@@ -245,6 +245,32 @@ Glyph Embolden(const Glyph& g, bool move_left) {
   return out;
 }
 
+// The densest consonants, drawn by hand: emboldening merges their strokes
+// and pushes the widest into column 7, against the next glyph. Like the
+// other bold glyphs they keep to columns 0-6, outer stems two pixels wide
+// where there is room and inner ones one; the body takes the normal glyph's
+// rows, and ascenders and descenders stay where they are.
+void DrawDenseBoldThai(Font& bold) {
+  Redraw(bold[0xA6], 8,
+         {"#.#..##.",  // ฆ: a forked head on the stem of ม
+          "###..##.", ".##..##.", ".##..##.", ".##..##.", ".##..##.", "####.##.", "##.###.."});
+  Redraw(bold[0xAC], 8,
+         {".###..#.",  // ฌ
+          "##..#.#.", ".#..#.#.", "##..#.#.", "##..#.#.", "##..#.#.", "##.####.", "##.##.#."});
+  Redraw(bold[0xB2], 8,
+         {".#.#..#.",  // ฒ: curled head, a loop on the left stem
+          "#.#.#.#.", "##..#.#.", "###.#.#.", "#.#.#.#.", "###.#.#.", "##.####.", "##.##.#."});
+  Redraw(bold[0xB3], 8,
+         {".###.##.",  // ณ: the head and stems of ญ, a looped foot
+          "##.#.##.", ".#.#.##.", "##.#.##.", "##.#.##.", "##.#.##.", "##.####.", "##.#.##."});
+  Redraw(bold[0xC9], 8,
+         {"###..##.",  // ษ: บ with a one-pixel tick in its counter
+          "###..##.", ".##..##.", ".#.#.##.", ".#..###.", ".##..##.", ".##..##.", "..####.."});
+  Redraw(bold[0xCC], 8,
+         {"##.##...",  // ฬ: the head of ฟ, the ascender curling in above
+          "##...##.", ".#.#.##.", ".#.#.##.", ".#.#.##.", ".#.#.##.", ".#.#.##.", "..#.##.."});
+}
+
 void BuildBoldThai(const Font& normal, Font& bold) {
   for (int c = 0xA1; c <= 0xFB; ++c) {
     if (c >= 0xDC && c <= 0xDE) continue;
@@ -252,6 +278,7 @@ void BuildBoldThai(const Font& normal, Font& bold) {
   }
   // ก exactly as the tutor has always drawn it in bold.
   SetRows(bold[0xA1], 8, {0x7C, 0xC6, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66});
+  DrawDenseBoldThai(bold);
 }
 
 // The bold fixed font's capitals are ten rows tall; the tutor's are nine
