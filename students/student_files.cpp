@@ -43,7 +43,7 @@
 namespace {
 
 constexpr int SlotsPerBucket = 23;
-constexpr int NameLength = 20;
+constexpr int NameLength = StudentNameLength;
 constexpr int16_t FirstOverflowBucket = 101;
 constexpr int16_t LastOverflowBucket = 120;
 constexpr int16_t MaxStudents = 400;

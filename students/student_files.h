@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The longest name the files hold.
+constexpr int StudentNameLength = 20;
+
 // One record of Student.dtb and Student.bak (64 bytes on disk).
 struct StudentRecord {
   int16_t Status = 0;  // 0 blank, 1 active, 2 deleted; record 0: next record

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int NameLength = 20;
-
 // Where every warning of these windows stands.
 constexpr int WarningX = 140;
 constexpr int WarningY = 170;
@@ -77,7 +75,9 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
 void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 1, 7); }
 
 // The name typed into the field, Thai keyboard first.
-std::string TypeName() { return EditLine(FieldColumn, FieldRow, NameLength, FieldColour, 'T').substr(0, NameLength); }
+std::string TypeName() {
+  return EditLine(FieldColumn, FieldRow, StudentNameLength, FieldColour, 'T').substr(0, StudentNameLength);
+}
 
 // A button of the select window shown pressed for 200 ms.
 void PressSelectButton(int x, const std::string& caption, bool release) {
@@ -269,15 +269,9 @@ void RenameStudent(int x, int y) {
     // The new name is added before the old one is deleted, so a stop in
     // between leaves the student under both names, never under neither. The
     // files after the compaction are the same either way.
+    // Registration date, time and all progress stay as they were.
+    StudentBuffer = kept;
     StudentBuffer.Name = CurrentStudentName;
-    StudentBuffer.Date = kept.Date;
-    StudentBuffer.Time = kept.Time;
-    StudentBuffer.ThiPage = kept.ThiPage;
-    StudentBuffer.EngPage = kept.EngPage;
-    StudentBuffer.ThiLesso = kept.ThiLesso;
-    StudentBuffer.EngLesso = kept.EngLesso;
-    StudentBuffer.ThiSpeed = kept.ThiSpeed;
-    StudentBuffer.EngSpeed = kept.EngSpeed;
     StudentBuffer.Status = 1;
     AddStudent(CurrentStudentName);
     DeleteStudent(SavedStudentName);
