@@ -6,6 +6,7 @@
 // [SECTION] Saved screen areas
 // [SECTION] Stroked title font
 // [SECTION] Keyboard
+// [SECTION] Clicks
 // [SECTION] Speaker and clock
 // [SECTION] Data files
 // [SECTION] Backends
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,41 @@ bool PcKeyFromChar(char c, PcKey& key);
 bool PcKeyFromName(const std::string& name, PcKey& key);
 
 // ---------------------------------------------------------------------------
+// [SECTION] Clicks
+// ---------------------------------------------------------------------------
+
+// A click is keys. A widget that draws something clickable registers its
+// rectangle with the keys it stands for; a backend turns a left click at a
+// screen pixel into those keys (ClickAt) and hands them to the program like
+// typed keys, so no screen ever sees a mouse.
+//
+// A registration lasts until its area is restored: a Bar or a PutImage that
+// covers its rectangle wholly drops it (a window put back, a box filled over,
+// a highlight bar repainted), and OpenScreen drops them all. Whatever is drawn
+// there again registers again. Where rectangles overlap the newest wins.
+
+constexpr int MaxClickKeys = 4;
+struct ClickKeys {
+  PcKey keys[MaxClickKeys] = {};
+  int count = 0;  // 0: nothing to click there
+};
+
+// A left click inside (x1, y1)-(x2, y2) gives these keys (at most
+// MaxClickKeys). An older registration whose rectangle this one covers
+// wholly is dropped.
+void RegisterClick(int x1, int y1, int x2, int y2, std::initializer_list<PcKey> keys);
+void RegisterClick(int x1, int y1, int x2, int y2, const ClickKeys& keys);
+// A left click that hits no registered rectangle and lies outside
+// (x1, y1)-(x2, y2) gives these keys (an open pull-down closes). It lasts
+// like a registration of that rectangle.
+void RegisterClickOutside(int x1, int y1, int x2, int y2, std::initializer_list<PcKey> keys);
+// Drops every registration whose rectangle lies wholly inside (x1, y1)-(x2, y2)
+// without drawing there (a part of the screen that stops taking clicks).
+void ForgetClicks(int x1, int y1, int x2, int y2);
+// The keys a left click at screen pixel (x, y) stands for.
+ClickKeys ClickAt(int x, int y);
+
+// ---------------------------------------------------------------------------
 // [SECTION] Speaker and clock
 // ---------------------------------------------------------------------------
 
@@ -271,6 +308,11 @@ struct ScriptedKey {
   PcKey key;
   int wait_ms;              // virtual time that passes before the key arrives
   std::string shot_before;  // non-empty: a screenshot is due before this key
+  // A left click at (click_x, click_y) instead of a key: when it is due it
+  // gives the keys registered there (ClickAt), or nothing.
+  bool click = false;
+  int click_x = 0;
+  int click_y = 0;
 };
 struct ToneEvent {
   int64_t at_ms;
@@ -288,9 +330,10 @@ struct HeadlessConfig {
 void UseHeadlessBackend(const HeadlessConfig& config);
 // Reads a key script into config.keys and config.final_shot: one command a
 // line, '#' comments: "key NAME..." (see PcKeyFromName), "type TEXT" (each
-// character as the US key that types it), "wait MS" (virtual time before
-// the next key), "shot NAME" (a screenshot when the program next waits for
-// a key after all earlier keys are used). False with a message on a bad line.
+// character as the US key that types it), "click X Y" (a left click at
+// screen pixel X, Y), "wait MS" (virtual time before the next key or click),
+// "shot NAME" (a screenshot when the program next waits for a key after all
+// earlier keys are used). False with a message on a bad line.
 bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error);
 const std::vector<ToneEvent>& HeadlessTones();
 // Screenshots written so far (file names).

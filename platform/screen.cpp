@@ -100,6 +100,7 @@ void ResetScreenState() {
   solid_line = true;
   line_pattern = 0xFFFF;
   MarkDirty(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+  ForgetAllClicks();
 }
 
 bool TakeDirty(int& x1, int& y1, int& x2, int& y2) {
@@ -137,6 +138,7 @@ void Bar(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   for (int y = std::max(y1, 0); y <= std::min(y2, ScreenHeight - 1); ++y) HorizontalSpan(x1, x2, y, fill_colour);
+  ForgetClicks(x1, y1, x2, y2);  // whatever was clickable there is gone
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
@@ -263,6 +265,9 @@ void GetImage(int x1, int y1, int x2, int y2, SavedImage& image) {
 void PutImage(int x, int y, const SavedImage& image) {
   for (int j = 0; j < image.height; ++j)
     for (int i = 0; i < image.width; ++i) Plot(x + i, y + j, image.pixels[static_cast<size_t>(j) * image.width + i]);
+  // An area put back takes no clicks of what stood over it; what the saved
+  // image itself showed registers again when it is drawn again.
+  if (image.width > 0 && image.height > 0) ForgetClicks(x, y, x + image.width - 1, y + image.height - 1);
 }
 
 void FreeImage(SavedImage& image) {

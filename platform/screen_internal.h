@@ -8,6 +8,8 @@ namespace plat {
 void ResetScreenState();
 // The rectangle drawn since the last call; false when nothing changed.
 bool TakeDirty(int& x1, int& y1, int& x2, int& y2);
+// Drops every click registration (the screen was opened afresh).
+void ForgetAllClicks();
 // Shows what changed through the current backend.
 void PresentChanges();
 

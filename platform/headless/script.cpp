@@ -45,6 +45,19 @@ bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::stri
         if (!PcKeyFromChar(c, key)) return fail(std::string("no key types '") + c + "'");
         add(key);
       }
+    } else if (command == "click") {
+      std::istringstream numbers(rest);
+      int x = 0, y = 0;
+      std::string extra;
+      if (!(numbers >> x >> y) || (numbers >> extra)) return fail("click needs X Y");
+      if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return fail("click outside the screen");
+      ScriptedKey click = {{0, 0}, pending_wait, pending_shot};
+      click.click = true;
+      click.click_x = x;
+      click.click_y = y;
+      config.keys.push_back(click);
+      pending_wait = 0;
+      pending_shot.clear();
     } else if (command == "wait") {
       char* tail = nullptr;
       const long ms = std::strtol(rest.c_str(), &tail, 10);
