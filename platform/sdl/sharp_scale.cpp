@@ -30,11 +30,13 @@ Sample SampleAt(int o, int size, int source) {
   return {from, static_cast<int>(((end - edge) * 256 + source / 2) / source)};
 }
 
-// a and b mixed channel by channel; weight 0..256 is b's share.
+// a and b mixed channel by channel, rounded; weight 0..256 is b's share.
+// Two channels at a time: each sum stays within its 16 bits.
 inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
   const uint32_t keep = 256 - weight;
-  const uint32_t low = ((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8 & 0x00FF00FFu;
-  const uint32_t high = ((a >> 8 & 0x00FF00FFu) * keep + (b >> 8 & 0x00FF00FFu) * weight) & 0xFF00FF00u;
+  constexpr uint32_t Half = 0x00800080u;
+  const uint32_t low = ((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight + Half) >> 8 & 0x00FF00FFu;
+  const uint32_t high = ((a >> 8 & 0x00FF00FFu) * keep + (b >> 8 & 0x00FF00FFu) * weight + Half) & 0xFF00FF00u;
   return low | high;
 }
 
