@@ -7,6 +7,7 @@
 
 #include "lessons/exercise.h"
 #include "lessons/keyboards.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/markup.h"
 #include "screen/services.h"

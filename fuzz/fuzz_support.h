@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace fuzzing {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace plat {

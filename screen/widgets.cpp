@@ -161,8 +161,6 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: a
   if (x2 - x1 < 200) x2 = x1 + 200;
   if (y2 - y1 < 100) y2 = y1 + 100;
 
-  // The block is copied: a caller may refill MessageLines while we draw.
-  const MessageBlock text = lines;
   const std::string shown_title = title.empty() ? std::string("Untitled") : title;
   // Counts bytes, so control bytes and Thai marks shift the text left.
   auto centre_x = [&](const std::string& s) { return (x1 + x2) / 2 - TextWidth(s) / 2; };
@@ -187,11 +185,11 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: a
 
   // Black message text with a white rim up and left.
   SetColour(15);
-  if (!text[0].empty()) DrawMarkup(centre_x(text[0]), y1 + 36, text[0], false);
-  if (!text[1].empty()) DrawMarkup(centre_x(text[1]), y1 + 56, text[1], false);
+  if (!lines[0].empty()) DrawMarkup(centre_x(lines[0]), y1 + 36, lines[0], false);
+  if (!lines[1].empty()) DrawMarkup(centre_x(lines[1]), y1 + 56, lines[1], false);
   SetColour(0);
-  if (!text[0].empty()) DrawMarkup(centre_x(text[0]) + 1, y1 + 37, text[0], false);
-  if (!text[1].empty()) DrawMarkup(centre_x(text[1]) + 1, y1 + 57, text[1], false);
+  if (!lines[0].empty()) DrawMarkup(centre_x(lines[0]) + 1, y1 + 37, lines[0], false);
+  if (!lines[1].empty()) DrawMarkup(centre_x(lines[1]) + 1, y1 + 57, lines[1], false);
 }
 
 void ShowWarning(int x, int y, const MessageBlock& lines) {

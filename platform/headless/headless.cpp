@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace plat {

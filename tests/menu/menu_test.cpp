@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/run_state.h"
 #include "screen/services.h"

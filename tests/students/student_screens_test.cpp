@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace testsupport {
