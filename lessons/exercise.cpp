@@ -11,6 +11,7 @@
 #include "lessons/keyboards.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -18,8 +19,8 @@
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 
-bool InAcceptedKeys(uint8_t c) { return c == 8 || c == 13 || c == 27 || c >= 0x20; }
-bool InTypedKeys(uint8_t c) { return c == 8 || c == 13 || c >= 0x20; }
+bool InAcceptedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
+bool InTypedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c >= 0x20; }
 
 bool InTypingBaseSet(uint8_t c) {
   return (c >= 0x20 && c <= 0xD0) || c == 0xD2 || c == 0xD3 || (c >= 0xE0 && c <= 0xE6) || c >= 0xF0;
@@ -131,7 +132,7 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
   if (len == 0) return false;  // nothing to type
 
   DrawMarkupGrid(column, row - 1, "\0035\x03" + line, true);
-  SetColour(15);
+  SetColour(White);
   auto col = static_cast<int16_t>(column);
   std::string typed;
   int16_t position = 0;
@@ -145,7 +146,7 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
     if (position == 0) start = plat::GetTime();  // the clock starts at the first key
     EraseCursor(col, row);
     if (ThaiKeyboardMode == 1 && LastKey >= 0x21) LastKey = ThaiKeyMap[LastKey];
-    SetColour(15);
+    SetColour(White);
     if (InTypedKeys(LastKey) && position < len) {
       if (ThaiKeyboardMode == 1) {
         DrawThaiKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
@@ -153,15 +154,15 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
         DrawEnglishKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
       }
       // Enter and Backspace are ordinary wrong keystrokes: a blank cell.
-      if (LastKey == 13 || LastKey == 8) LastKey = 255;
+      if (LastKey == KeyEnter || LastKey == KeyBackspace) LastKey = 255;
       const auto expected = static_cast<uint8_t>(line[position]);
       if (LastKey == expected) {
-        SetColour(15);
+        SetColour(White);
       } else {
         if (sound) Beep(1000, 20);
         ++errors;
         wrong = true;
-        SetColour(12);
+        SetColour(LightRed);
       }
       typed.push_back(static_cast<char>(LastKey));
       const std::string one(1, static_cast<char>(LastKey));
@@ -179,11 +180,11 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
       }
       position = static_cast<int16_t>(typed.size());
     }
-    if (LastKey == 27 || position == len) break;
+    if (LastKey == KeyEsc || position == len) break;
   }
 
   seconds = ElapsedSeconds(start, plat::GetTime());
-  SetColour(15);
+  SetColour(White);
   return position != len;
 }
 
@@ -206,7 +207,7 @@ void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double spee
   FillBox(220, 138, 419, 211, 1, 15);
   const auto texts = ResultTexts(characters, errors, seconds, speed);
   for (int i = 0; i < 4; ++i) {
-    SetColour(0);
+    SetColour(Black);
     DrawMarkup(230, 135 + 20 * i, texts[i], false);
   }
   ReadKeyCode(LastKey);
@@ -249,9 +250,9 @@ bool RunExercise(Course course, int16_t n) {
       } while (!aborted && (errors != 0 || static_cast<double>(MinimumSpeed) > speed));
     }
     ClearTypingArea();
-    if (at_end || LastKey == 27) break;
+    if (at_end || LastKey == KeyEsc) break;
   }
   plat::CloseTextFile(file);
   ClearLessonArea();
-  return LastKey == 27;
+  return LastKey == KeyEsc;
 }

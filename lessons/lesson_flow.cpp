@@ -8,6 +8,7 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -81,7 +82,7 @@ void ShowIntroPages(Course course, int16_t end_page) {
   int16_t page = StoredPage(course);
   if (page < 1) page = 1;  // a damaged record still starts somewhere real
   std::string line;
-  while (page < end_page && LastKey != 27) {
+  while (page < end_page && LastKey != KeyEsc) {
     plat::RewindTextFile(file);
     bool exercise_done = false;
     bool left = false;
@@ -105,12 +106,12 @@ void ShowIntroPages(Course course, int16_t end_page) {
     if (exercise_done) {
       ++page;
     } else if (left) {
-      LastKey = 27;
+      LastKey = KeyEsc;
     } else {
-      LastKey = ReadKeyCodeUntil({13, 27, 73, 81});
-      if (LastKey == 13 || LastKey == 81) {
+      LastKey = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyPgUp, KeyPgDn});
+      if (LastKey == KeyEnter || LastKey == KeyPgDn) {
         ++page;
-      } else if (LastKey == 73) {
+      } else if (LastKey == KeyPgUp) {
         if (page > 1) {
           --page;
         } else if (SoundOn != 0) {

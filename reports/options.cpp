@@ -6,6 +6,7 @@
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -51,7 +52,7 @@ void SetMinimumSpeed() {
   ClearMessageLines();
   DrawWindow(150, 110, 460, 295, 1, 2, "  " + MenuCaption(CurrentMenu, 2), MessageLines);
 
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", enter = " Enter ", down = "   \x81   ", up = "   \x80   ";
   DrawButton(176, 240, esc, 12, 0);
@@ -74,10 +75,10 @@ void SetMinimumSpeed() {
   DrawSpeedValue();
 
   for (;;) {
-    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
-    SetColour(0);
-    if (code == 72 || code == 80) {
-      const bool raise = code == 72;
+    const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
+    SetColour(Black);
+    if (code == KeyUp || code == KeyDown) {
+      const bool raise = code == KeyUp;
       PressSpeedButton(raise ? 371 : 306, raise ? up : down);
       if (raise && MinimumSpeed < MinimumSpeedHigh) {
         ++MinimumSpeed;
@@ -89,7 +90,7 @@ void SetMinimumSpeed() {
       DrawSpeedValue();
       continue;
     }
-    if (code == 13) {
+    if (code == KeyEnter) {
       PressSpeedButton(241, enter);
     } else {
       MinimumSpeed = restore;
@@ -134,14 +135,14 @@ void ChooseMenuColour() {
     uint8_t code;
     do {
       code = plat::ReadKey();
-    } while (code != 13 && code != 27 && code != 75 && code != 77);
-    if (code == 13) break;
-    if (code == 27) {
+    } while (code != KeyEnter && code != KeyEsc && code != KeyLeft && code != KeyRight);
+    if (code == KeyEnter) break;
+    if (code == KeyEsc) {
       MenuColour = restore;
       break;
     }
     DrawSwatch(c);
-    c = code == 75 ? (c == 0 ? 14 : c - 1) : (c == 14 ? 0 : c + 1);
+    c = code == KeyLeft ? (c == 0 ? 14 : c - 1) : (c == 14 ? 0 : c + 1);
     MenuColour = static_cast<uint8_t>(c);
     MarkSwatch(c);
     FillBox(222, 238, 418, 258, 1, c);

@@ -7,6 +7,7 @@
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -51,7 +52,7 @@ void ReportOneStudent() {
   if (!RequireCurrentStudent()) return;
   ClearMessageLines();
   DrawWindow(150, 140, 460, 370, 1, 2, MenuCaption(CurrentMenu, 1), MessageLines);
-  SetColour(0);
+  SetColour(Black);
   FindStudent(CurrentStudentName);
   const std::string thai_lesson = LessonText(StudentBuffer.ThiLesso);
   const std::string english_lesson = LessonText(StudentBuffer.EngLesso);
@@ -107,7 +108,7 @@ void ReportAllStudents() {
   const std::string count_text = std::to_string(count);
   DrawMarkup(114, 132, "\0036\x03" + total + count_text + people, false);
   DrawMarkup(115, 133, "\0030" + total + "\0033\x03" + count_text + "\0030" + people, false);
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", down = "   \x81   ", up = "   \x80   ";
   DrawButton(276, 300, esc, 12, 0);
@@ -141,17 +142,17 @@ void ReportAllStudents() {
     DrawMarkup(320, 230, lesson_label + LessonText(r.EngLesso), false);
     DrawMarkup(320, 252, speed_label + SpeedText(r.EngSpeed) + " WPM", false);
     DrawMarkup(135, 310, r.Time + Tis(" น."), false);
-    SetColour(0);
+    SetColour(Black);
 
-    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
-    if (code == 72) {
+    const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
+    if (code == KeyUp) {
       PressReportButton(406, up, true);
       k = k == 1 ? count : k - 1;
-    } else if (code == 80) {
+    } else if (code == KeyDown) {
       PressReportButton(341, down, true);
       k = k == count ? 1 : k + 1;
     } else {
-      if (code == 27) PressReportButton(276, esc, false);
+      if (code == KeyEsc) PressReportButton(276, esc, false);
       break;
     }
   }

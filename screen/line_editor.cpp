@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -33,7 +34,7 @@ bool InRange(uint8_t c, uint8_t low, uint8_t high) { return c >= low && c <= hig
 
 // Keys that end the wait for a key: Backspace, Enter, Esc and every
 // character from the space up.
-bool IsEditKey(uint8_t c) { return c == 0x08 || c == 0x0D || c == 0x1B || c >= 0x20; }
+bool IsEditKey(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
 
 // Characters that take a cell of their own.
 bool InEditBaseSet(uint8_t c) {
@@ -133,7 +134,7 @@ void Insert(Editor& e, uint8_t typed) {
   const bool replaces = last != typed && ((IsUpperVowel(last) && IsUpperVowel(typed)) ||
                                           (InRange(last, 0xE7, 0xED) && InRange(typed, 0xE7, 0xED)));
   if (replaces) DeleteLast(e);
-  SetColour(15);
+  SetColour(White);
   e.text.push_back(static_cast<char>(typed));
   DrawMarkupGrid(e.column - shift, e.row, draw, true);
   if (InEditBaseSet(typed)) ++e.column;
@@ -143,7 +144,7 @@ void Insert(Editor& e, uint8_t typed) {
 
 std::string EditLine(int column, int row, int maximum_length, int background, char mode_letter) {
   ThaiKeyboardMode = (mode_letter == 'T' || mode_letter == 't') ? 1 : 0;
-  SetColour(15);
+  SetColour(White);
   Editor e;
   e.column = column;
   e.row = row;
@@ -172,7 +173,7 @@ std::string EditLine(int column, int row, int maximum_length, int background, ch
     if (plat::QuitRequested()) return "";
     e.cursor_top = CursorTop();
 
-    if (LastKey == 27) {
+    if (LastKey == KeyEsc) {
       ThaiKeyboardMode = ThaiKeyboardMode == 1 ? 0 : 1;
       e.cursor_top = CursorTop();
     }
@@ -182,9 +183,9 @@ std::string EditLine(int column, int row, int maximum_length, int background, ch
 
     if (LastKey >= 0x20 && e.count < limit) {
       if (!IsCellless(LastKey)) Insert(e, LastKey);
-      if (maximum_length == 1 && e.count == 1) LastKey = 13;
+      if (maximum_length == 1 && e.count == 1) LastKey = KeyEnter;
     }
-    if (LastKey == 8 && e.count > 0) DeleteLast(e);
-    if (LastKey == 13) return e.text;
+    if (LastKey == KeyBackspace && e.count > 0) DeleteLast(e);
+    if (LastKey == KeyEnter) return e.text;
   }
 }

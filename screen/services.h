@@ -1,5 +1,6 @@
 // The program's own thin services over the machine: the screen, colours,
 // keys with their scan codes, the clock's hundredths and the speaker.
+// The key codes and colours they take are named in screen/keys_colours.h.
 #pragma once
 
 #include <cstdint>

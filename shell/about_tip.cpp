@@ -3,6 +3,7 @@
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -71,7 +72,7 @@ void ShowTipOfTheDay() {
   DrawFrame(150, 135, 490, 300, 2, 0);
   FillBox(155, 140, 485, 295, 1, 0);
   FillBox(156, 141, 484, 294, 1, 15);
-  SetColour(0);
+  SetColour(Black);
   const std::string ok = Tis("  ตกลง  ");
   DrawButton(285, 315, ok, 10, 0);
 

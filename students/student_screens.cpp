@@ -9,6 +9,7 @@
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/line_editor.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
@@ -177,7 +178,7 @@ void SelectStudent() {
   DrawWindow(150, 110, 460, 295, 1, 2, MenuCaption(1, 2), MessageLines);
   DrawMarkup(154, 144, Tis("\0036\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"), false);
   DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
   DrawButton(176, 240, esc_caption, 12, 0);
   DrawButton(241, 240, enter_caption, 12, 0);
@@ -194,15 +195,15 @@ void SelectStudent() {
     DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
 
     // The code alone decides: H and P act as Up and Down.
-    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
+    const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
 
-    if (code == 72) {
+    if (code == KeyUp) {
       PressSelectButton(371, up_caption, true);
       k = k == 1 ? count : k - 1;
-    } else if (code == 80) {
+    } else if (code == KeyDown) {
       PressSelectButton(306, down_caption, true);
       k = k == count ? 1 : k + 1;
-    } else if (code == 13) {
+    } else if (code == KeyEnter) {
       PressSelectButton(241, enter_caption, true);
       CurrentStudentName = StudentBuffer.Name;
       ShowStudentName();
