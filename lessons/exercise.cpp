@@ -15,6 +15,7 @@
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
@@ -22,11 +23,10 @@
 bool InAcceptedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
 bool InTypedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c >= 0x20; }
 
-bool InTypingBaseSet(uint8_t c) {
-  return (c >= 0x20 && c <= 0xD0) || c == 0xD2 || c == 0xD3 || (c >= 0xE0 && c <= 0xE6) || c >= 0xF0;
-}
+// In a typing line 0xFA..0xFF take a cell too.
+bool InTypingBaseSet(uint8_t c) { return IsCellBase(c) || c >= 0xFA; }
 
-bool InTypingMarkSet(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED); }
+bool InTypingMarkSet(uint8_t c) { return IsTypingMark(c); }
 
 void ClearLessonArea() { FillBox(20, 95, 615, 432, 1, 7); }
 
@@ -145,7 +145,7 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
     WaitTypingKey(col, row);
     if (position == 0) start = plat::GetTime();  // the clock starts at the first key
     EraseCursor(col, row);
-    if (ThaiKeyboardMode == 1 && LastKey >= 0x21) LastKey = ThaiKeyMap[LastKey];
+    LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
     SetColour(White);
     if (InTypedKeys(LastKey) && position < len) {
       if (ThaiKeyboardMode == 1) {

@@ -12,6 +12,7 @@
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/widgets.h"
 
@@ -36,22 +37,14 @@ bool InRange(uint8_t c, uint8_t low, uint8_t high) { return c >= low && c <= hig
 // character from the space up.
 bool IsEditKey(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
 
-// Characters that take a cell of their own.
-bool InEditBaseSet(uint8_t c) {
-  return InRange(c, 0x20, 0xD0) || c == 0xD2 || c == 0xD3 || InRange(c, 0xE0, 0xE6) || InRange(c, 0xF0, 0xF9);
-}
-
-bool IsUpperVowel(uint8_t c) { return c == 0xD1 || InRange(c, 0xD4, 0xD7); }
-bool IsLowerVowel(uint8_t c) { return c == 0xD8 || c == 0xD9; }
-bool IsToneMark(uint8_t c) { return InRange(c, 0xE8, 0xEC); }
-
-// The marks drawn over the character before them.
-bool IsMark(uint8_t c) { return c == 0xD1 || InRange(c, 0xD4, 0xDB) || InRange(c, 0xE7, 0xEE); }
+// The tone marks and THANTHAKHAT, which a delete or a tone over an upper
+// vowel treats alike.
+bool IsEditTone(uint8_t c) { return IsToneMark(c) || c == Thanthakhat; }
 
 // 0xDC..0xDF, 0xEF and 0xFA..0xFF are neither a base character nor a mark:
 // they would take no cell and the next character would cover them. They are
 // dropped without a sound.
-bool IsCellless(uint8_t c) { return c >= 0x20 && !InEditBaseSet(c) && !IsMark(c); }
+bool IsCellless(uint8_t c) { return c >= 0x20 && !IsCellBase(c) && !IsStackedMark(c); }
 
 int CursorTop() { return ThaiKeyboardMode == 1 ? 4 : 15; }
 
@@ -95,16 +88,16 @@ void DeleteLast(Editor& e) {
   const auto last = static_cast<uint8_t>(e.text.back());
   const uint8_t before = e.text.size() >= 2 ? static_cast<uint8_t>(e.text[e.text.size() - 2]) : 0;
   int& c = e.column;
-  if (InEditBaseSet(last)) --c;
+  if (IsCellBase(last)) --c;
   // Lower vowels and PHINTHU: rows 17..20.
-  if (IsLowerVowel(last) || last == 0xDA)
+  if (IsLowerVowel(last) || last == Phinthu)
     FillBox((c - 2) * 9, e.row * 22 - 5, (c - 1) * 9, e.row * 22 - 2, 1, e.background);
   if (IsUpperVowel(last)) EraseZone(e, c, 4, 6);
   // MAI HAN-AKAT with MAI THO, MAITAIKHU and YAMAKKAN reach from row 0 to 6.
-  if (last == 0xDB || last == 0xE7 || last == 0xEE) EraseZone(e, c, 0, 6);
+  if (last == MaiHanAkatMaiTho || last == Maitaikhu || last == Yamakkan) EraseZone(e, c, 0, 6);
   // Tone marks and NIKHAHIT sit in rows 0..2. After another mark of the same
   // rows (NIKHAHIT twice) the zone stays, since the first one is still there.
-  if ((IsToneMark(last) || last == 0xED) && (IsUpperVowel(before) || InEditBaseSet(before) || IsLowerVowel(before)))
+  if ((IsEditTone(last) || last == Nikhahit) && (IsUpperVowel(before) || IsCellBase(before) || IsLowerVowel(before)))
     EraseZone(e, c, 0, 3);
   e.text.pop_back();
   FillBox((c - 1) * 9, (e.row - 1) * 22 + 4, c * 9, e.row * 22 - 2, 1, e.background);
@@ -122,9 +115,9 @@ void Insert(Editor& e, uint8_t typed) {
   // A tone mark over an upper vowel is drawn with the vowel and the base
   // before it, so that it lands in rows 0..2 above the vowel. With no base
   // before the vowel, the vowel and the tone are drawn at the cursor.
-  if (IsToneMark(typed) && IsUpperVowel(last)) {
+  if (IsEditTone(typed) && IsUpperVowel(last)) {
     const size_t n = e.text.size();
-    if (n >= 2 && InEditBaseSet(static_cast<uint8_t>(e.text[n - 2]))) {
+    if (n >= 2 && IsCellBase(static_cast<uint8_t>(e.text[n - 2]))) {
       draw = e.text.substr(n - 2) + static_cast<char>(typed);
       shift = 1;
     } else {
@@ -137,7 +130,7 @@ void Insert(Editor& e, uint8_t typed) {
   SetColour(White);
   e.text.push_back(static_cast<char>(typed));
   DrawMarkupGrid(e.column - shift, e.row, draw, true);
-  if (InEditBaseSet(typed)) ++e.column;
+  if (IsCellBase(typed)) ++e.column;
 }
 
 }  // namespace
@@ -177,7 +170,7 @@ std::string EditLine(int column, int row, int maximum_length, int background, ch
       ThaiKeyboardMode = ThaiKeyboardMode == 1 ? 0 : 1;
       e.cursor_top = CursorTop();
     }
-    if (ThaiKeyboardMode == 1 && LastKey >= 0x21) LastKey = ThaiKeyMap[LastKey];
+    LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
 
     if (!e.text.empty() && LastKey >= 0x20 && Refused(static_cast<uint8_t>(e.text.back()), LastKey)) ErrorBeep();
 

@@ -28,8 +28,3 @@ void DrawMarkupGrid(int x, int y, const std::string& text, bool cell_mode);
 // Glyph c of CurrentFont with its box's top-left at (x, y).
 void DrawGlyph(int x, int y, uint8_t c);
 
-// Character classes of the renderer.
-bool InMarkSet(uint8_t c);
-bool InToneSet(uint8_t c);
-bool InToneBaseSet(uint8_t c);
-bool InLowerVowelSet(uint8_t c);

@@ -14,6 +14,7 @@
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 #include "students/student_files.h"
@@ -36,7 +37,7 @@ std::string MarkSpaces(const std::string& name, bool count_han_akat) {
   std::string spaces;
   for (const char ch : name) {
     const auto c = static_cast<uint8_t>(ch);
-    if ((c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED) || (count_han_akat && c == 0xD1)) spaces += ' ';
+    if (IsTypingMark(c) && (c != MaiHanAkat || count_han_akat)) spaces += ' ';
   }
   return spaces;
 }
