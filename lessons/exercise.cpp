@@ -201,8 +201,7 @@ std::array<std::string, 4> ResultTexts(int16_t characters, int16_t errors, int16
 }
 
 void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double speed) {
-  ClearMessageLines();
-  DrawWindow(212, 105, 428, 218, 12, 2, "\x02   " + Tis("รายงานผล") + "\x01", MessageLines);
+  DrawWindow(212, 105, 428, 218, 12, 2, "\x02   " + Tis("รายงานผล") + "\x01", MessageBlock{});
   FillBox(219, 137, 420, 212, 1, 0);
   FillBox(220, 138, 419, 211, 1, 15);
   const auto texts = ResultTexts(characters, errors, seconds, speed);

@@ -63,9 +63,8 @@ void RunLesson(Course course) {
     Beep(2000, 100);
     return;
   }
-  ClearMessageLines();
   const std::string title = IsThai(course) ? Tis("    บทเรียนการพิมพ์ดีดภาษาไทย") : Tis("     บทเรียนการพิมพ์ดีดภาษาอังกฤษ");
-  DrawWindow(15, 60, 620, 435, 1, 2, title, MessageLines);
+  DrawWindow(15, 60, 620, 435, 1, 2, title, MessageBlock{});
   DrawCourseFlag(course, 580, 68);
   DrawPageFrame();
   ThaiKeyboardMode = IsThai(course) ? 1 : 0;

@@ -296,12 +296,11 @@ void RunMenuCommand(int m) {
 }
 
 void ConfirmExit() {
-  // The question is the same in both languages.
-  SetMessageLines(Tis("   ยกเลิกการทำงานทั้งหมด"), "?");
   const std::string title =
       MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
   if (SoundOn) Beep(1000, 200);
-  if (ConfirmBox(210, 150, title, MessageLines)) ExitRequested = 1;
+  // The question is the same in both languages.
+  if (ConfirmBox(210, 150, title, Message(Tis("   ยกเลิกการทำงานทั้งหมด"), "?"))) ExitRequested = 1;
 }
 
 void UpdateSoundCaption() {

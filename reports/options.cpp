@@ -49,8 +49,7 @@ void ToggleSound() {
 void SetMinimumSpeed() {
   CloseMenu();
   const int16_t restore = MinimumSpeed;
-  ClearMessageLines();
-  DrawWindow(150, 110, 460, 295, 1, 2, "  " + MenuCaption(CurrentMenu, 2), MessageLines);
+  DrawWindow(150, 110, 460, 295, 1, 2, "  " + MenuCaption(CurrentMenu, 2), MessageBlock{});
 
   SetColour(Black);
   ButtonPressed = 0;
@@ -105,14 +104,12 @@ void DeleteAllData() {
   CloseMenu();
   ReadStudentRecord(0);
   if (StudentBuffer.Status == 1) {
-    SetMessageLines(Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล"));
-    ShowWarning(140, 170, MessageLines);
+    ShowWarning(140, 170, Message(Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")));
     return;
   }
-  SetMessageLines(Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?");
   const std::string title = (MenuLanguage == 1 ? "   " : "") + MenuCaption(CurrentMenu, 3);
   if (SoundOn != 0) Beep(1000, 200);
-  if (!ConfirmBox(210, 150, title, MessageLines)) return;
+  if (!ConfirmBox(210, 150, title, Message(Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"))) return;
   CurrentStudentName.clear();
   FillBox(101, 451, 269, 470, 1, 8);
   CreateStudentFiles();
@@ -121,8 +118,7 @@ void DeleteAllData() {
 void ChooseMenuColour() {
   CloseMenu();
   const uint8_t restore = MenuColour;
-  ClearMessageLines();
-  DrawWindow(90, 150, 550, 275, 1, 2, MenuCaption(CurrentMenu, 4), MessageLines);
+  DrawWindow(90, 150, 550, 275, 1, 2, MenuCaption(CurrentMenu, 4), MessageBlock{});
   for (int i = 0; i <= 14; ++i) DrawSwatch(i);
   int c = MenuColour <= 14 ? MenuColour : 0;
   MarkSwatch(c);

@@ -50,8 +50,7 @@ std::string SpeedText(double speed) {
 void ReportOneStudent() {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
-  ClearMessageLines();
-  DrawWindow(150, 140, 460, 370, 1, 2, MenuCaption(CurrentMenu, 1), MessageLines);
+  DrawWindow(150, 140, 460, 370, 1, 2, MenuCaption(CurrentMenu, 1), MessageBlock{});
   SetColour(Black);
   FindStudent(CurrentStudentName);
   const std::string thai_lesson = LessonText(StudentBuffer.ThiLesso);
@@ -96,13 +95,11 @@ void ReportAllStudents() {
   ReadStudentRecord(0);
   const int count = StudentBuffer.Status - 1;
   if (count <= 0) {
-    SetMessageLines(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"));
-    ShowWarning(140, 170, MessageLines);
+    ShowWarning(140, 170, Message(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")));
     return;
   }
   int k = 1;
-  ClearMessageLines();
-  DrawWindow(100, 100, 510, 355, 1, 2, MenuCaption(CurrentMenu, 2), MessageLines);
+  DrawWindow(100, 100, 510, 355, 1, 2, MenuCaption(CurrentMenu, 2), MessageBlock{});
   const std::string total = Tis("  จำนวนรายชื่อนักศึกษาทั้งหมด  ");
   const std::string people = Tis("  คน");
   const std::string count_text = std::to_string(count);

@@ -20,6 +20,8 @@ const PanelColours PanelStyles[9] = {
 
 namespace {
 
+MessageBlock last_window_lines;  // what DrawWindow showed last
+
 int TextWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
 
 void Polygon(std::initializer_list<plat::Point> points, int fill_colour) {
@@ -150,6 +152,8 @@ void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const st
   SetColour(Black);
 }
 
+const MessageBlock& LastWindowLines() { return last_window_lines; }
+
 void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: always 2*/, const std::string& title,
                 const MessageBlock& lines) {
   // Corners in any order; never smaller than 200 x 100, growing right and down.
@@ -186,6 +190,7 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: a
 
   // Black message text with a white rim up and left.
   SetColour(White);
+  last_window_lines = lines;
   if (!lines[0].empty()) DrawMarkup(centre_x(lines[0]), y1 + 36, lines[0], false);
   if (!lines[1].empty()) DrawMarkup(centre_x(lines[1]), y1 + 56, lines[1], false);
   SetColour(Black);

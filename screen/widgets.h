@@ -7,9 +7,6 @@
 
 #include "screen/run_state.h"
 
-// One-shot: the next DrawButton or DrawPanel draws pressed.
-inline uint8_t ButtonPressed = 0;
-
 void FillBox(int x1, int y1, int x2, int y2, int pattern, int colour);
 // style: 1..8 (face, light and dark colours of PanelStyles).
 void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style);
@@ -21,6 +18,9 @@ void DrawEtchedVLine(int x, int y, int length);
 void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const std::string& caption);
 void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int style, const std::string& title,
                 const MessageBlock& lines);
+// The message lines of the window or box drawn last, so that a test can
+// read back what a warning said.
+const MessageBlock& LastWindowLines();
 void ShowWarning(int x, int y, const MessageBlock& lines);
 bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& lines);
 // A dialog button drawn pressed in black, held for pause_ms, then drawn in

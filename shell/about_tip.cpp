@@ -31,9 +31,8 @@ void DrawEngraved(int x, int y, const std::string& text, bool bold) {
 
 void ShowAbout(int x, int y) {
   CloseMenu();
-  ClearMessageLines();
   const std::string title = (MenuLanguage == 1 ? "    " : "") + MenuCaption(CurrentMenu, 1);
-  DrawWindow(x, y, x + 350, y + 250, 5, 2, title, MessageLines);
+  DrawWindow(x, y, x + 350, y + 250, 5, 2, title, MessageBlock{});
   DrawSmiley(x + 27, y + 53);
 
   DrawEngraved(x + 75, y + 40, "  Kelvarind Typing Tutor   ", false);
@@ -66,9 +65,8 @@ void ShowTipOfTheDay() {
     if (IsTipMarker(line) && ++markers == TipNumber) found = true;
   }
 
-  ClearMessageLines();
   const std::string title = (MenuLanguage == 1 ? "  " : "") + MenuCaption(5, 2);
-  DrawWindow(140, 100, 500, 350, 1, 2, title, MessageLines);
+  DrawWindow(140, 100, 500, 350, 1, 2, title, MessageBlock{});
   DrawFrame(150, 135, 490, 300, 2, 0);
   FillBox(155, 140, 485, 295, 1, 0);
   FillBox(156, 141, 484, 294, 1, 15);

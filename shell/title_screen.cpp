@@ -56,8 +56,7 @@ void ShowTitleScreen(int x, int y) {
 }
 
 void DrawMainScreen() {
-  ClearMessageLines();
-  DrawWindow(0, 0, plat::MaxX(), plat::MaxY(), 1, 2, "Kelvarind Typing Tutor 1.02", MessageLines);
+  DrawWindow(0, 0, plat::MaxX(), plat::MaxY(), 1, 2, "Kelvarind Typing Tutor 1.02", MessageBlock{});
   if (ThaiKeyboardMode != 0)
     DrawThaiFlag(599, 8);
   else

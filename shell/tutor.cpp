@@ -18,25 +18,7 @@
 #include "students/student_screens.h"
 
 void ResetRunState() {
-  ThaiKeyboardMode = 0;
-  SoundOn = 0;
-  MenuColour = 1;
-  MenuLanguage = 1;
-  TipNumber = 0;
-  MinimumSpeed = 25;
-  MinimumSpeedLow = 20;
-  MinimumSpeedHigh = 80;
-  ClearMessageLines();
-  CurrentStudentName.clear();
-  SavedStudentName.clear();
-  LessonBestSpeed = 0.0;
-  KeyExtended = 0;
-  LastKey = 0;
-  LastScanCode = 0;
-  ButtonPressed = 0;
-  CurrentFont = 0;
-  DoubleWidth = false;
-  CurrentBigFont = 1;
+  Run = RunState{};
   StudentBuffer = StudentRecord{};
   ResetMenus();
 }

@@ -48,8 +48,7 @@ std::string NameTakenLine(const std::string& name) {
 }
 
 void ShowFilesFull() {
-  SetMessageLines(Tis("    แฟ้มข้อมูลเต็ม !!!"), Tis("     กรุณาเลือกรายการเลือกชื่อ"));
-  ShowWarning(WarningX, WarningY, MessageLines);
+  ShowWarning(WarningX, WarningY, Message(Tis("    แฟ้มข้อมูลเต็ม !!!"), Tis("     กรุณาเลือกรายการเลือกชื่อ")));
 }
 
 // The caption of File menu item `item` as a window title.
@@ -62,8 +61,7 @@ std::string FileTitle(int item, const char* thai_prefix) {
 // label and the green name field. The message lines are empty.
 void DrawNameWindow(int x, int y, const std::string& title, const std::string& label_white,
                     const std::string& label_brown) {
-  ClearMessageLines();
-  DrawWindow(x, y, x + 300, y + 120, 1, 2, title, MessageLines);
+  DrawWindow(x, y, x + 300, y + 120, 1, 2, title, MessageBlock{});
   DrawFrame(x + 8, y + 35, x + 290, y + 88, 2, 1);
   DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
   DrawMarkup(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), false);
@@ -92,8 +90,9 @@ void ClearStudentBox() { FillBox(101, 451, 269, 470, 1, 8); }
 
 bool RequireCurrentStudent() {
   if (!CurrentStudentName.empty()) return true;
-  SetMessageLines(Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"), Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน"));
-  ShowWarning(WarningX, WarningY, MessageLines);
+  ShowWarning(
+      WarningX, WarningY,
+      Message(Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"), Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน")));
   return false;
 }
 
@@ -117,7 +116,6 @@ std::string TimeText() {
 }
 
 void RegisterStudent(int x, int y) {
-  ClearMessageLines();
   const uint8_t keyboard_mode = ThaiKeyboardMode;
   SavedStudentName = CurrentStudentName;
   CurrentStudentName.clear();
@@ -148,8 +146,8 @@ void RegisterStudent(int x, int y) {
     if (result == StudentDone) {
       ShowStudentName();
     } else if (result == StudentPresentOrAbsent) {
-      SetMessageLines(NameTakenLine(CurrentStudentName), Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่"));
-      ShowWarning(WarningX, WarningY, MessageLines);
+      ShowWarning(WarningX, WarningY,
+                  Message(NameTakenLine(CurrentStudentName), Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่")));
       CurrentStudentName = SavedStudentName;
     } else {
       ShowFilesFull();
@@ -164,8 +162,7 @@ void SelectStudent() {
   ReadStudentRecord(0);
   const int count = StudentBuffer.Status - 1;
   if (count <= 0) {
-    SetMessageLines(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
-    ShowWarning(WarningX, WarningY, MessageLines);
+    ShowWarning(WarningX, WarningY, Message(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน")));
     return;
   }
   const std::string count_text = std::to_string(count);
@@ -175,8 +172,7 @@ void SelectStudent() {
   const std::string up_caption = "   \x80   ";
 
   int k = 1;
-  ClearMessageLines();
-  DrawWindow(150, 110, 460, 295, 1, 2, MenuCaption(1, 2), MessageLines);
+  DrawWindow(150, 110, 460, 295, 1, 2, MenuCaption(1, 2), MessageBlock{});
   DrawMarkup(154, 144, Tis("\0036\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"), false);
   DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
   SetColour(Black);
@@ -220,9 +216,11 @@ void SelectStudent() {
 void ConfirmDeleteStudent() {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
-  SetMessageLines(Tis("    ต้องการลบชื่อ ?"), MarkSpaces(CurrentStudentName, true) + "\"" + CurrentStudentName + "\"");
   if (SoundOn) Beep(1000, 200);
-  if (!ConfirmBox(210, 150, MenuCaption(1, 3), MessageLines)) return;
+  if (!ConfirmBox(
+          210, 150, MenuCaption(1, 3),
+          Message(Tis("    ต้องการลบชื่อ ?"), MarkSpaces(CurrentStudentName, true) + "\"" + CurrentStudentName + "\"")))
+    return;
   // A name missing from the index sounds a long tone, whatever the sound
   // setting; the student is cleared all the same.
   if (DeleteStudent(CurrentStudentName) != StudentDone) Beep(1000, 2000);
@@ -238,7 +236,6 @@ void RenameStudent(int x, int y) {
     ThaiKeyboardMode = keyboard_mode;
     return;
   }
-  ClearMessageLines();
   SavedStudentName = CurrentStudentName;
   CurrentStudentName.clear();
 
@@ -258,8 +255,7 @@ void RenameStudent(int x, int y) {
     if (taken || !StudentWouldFit(CurrentStudentName)) {
       RemoveNameWindow(x, y);
       if (taken) {
-        SetMessageLines(NameTakenLine(CurrentStudentName), Tis("    กรุณาใช้ชื่อใหม่"));
-        ShowWarning(WarningX, WarningY, MessageLines);
+        ShowWarning(WarningX, WarningY, Message(NameTakenLine(CurrentStudentName), Tis("    กรุณาใช้ชื่อใหม่")));
       } else {
         ShowFilesFull();
       }

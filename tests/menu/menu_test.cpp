@@ -283,8 +283,8 @@ TEST_F(MenuTest, ConfirmExitBeepsOnlyWithSound) {
     SoundOn = sound;
     ConfirmExit();
     EXPECT_EQ(plat::HeadlessTones().size(), sound ? 2u : 0u);
-    EXPECT_EQ(MessageLines[0], Tis("   ยกเลิกการทำงานทั้งหมด"));
-    EXPECT_EQ(MessageLines[1], "?");
+    EXPECT_EQ(LastWindowLines()[0], Tis("   ยกเลิกการทำงานทั้งหมด"));
+    EXPECT_EQ(LastWindowLines()[1], "?");
   }
 }
 

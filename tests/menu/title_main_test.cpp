@@ -46,10 +46,8 @@ TEST(MainScreen, ShowsTheFlagOfTheKeyboardModeAndEnglishLabels) {
     testsupport::StartHeadless();
     ThaiKeyboardMode = c.mode;
     MenuLanguage = c.language;
-    MessageLines = {"left over", "lines"};
     UpdateSoundCaption();
     DrawMainScreen();
-    EXPECT_EQ(MessageLines[0], "");
     EXPECT_EQ(Pixel(620, 17), c.flag_middle);
     EXPECT_EQ(Pixel(320, 200), 7);  // the body
     EXPECT_EQ(Pixel(320, 32), 8);   // the sunken work-area frame

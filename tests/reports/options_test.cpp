@@ -205,9 +205,9 @@ TEST(OptionsTest, DeleteAllData) {
     EXPECT_EQ(CurrentStudentName, c.erased ? "" : "ab") << c.what;
     EXPECT_EQ(testsupport::CountColour(101, 451, 269, 470, 8), c.erased ? 169 * 20 : 0) << c.what;
     if (!c.students) {
-      EXPECT_EQ(MessageLines, (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
+      EXPECT_EQ(LastWindowLines(), (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
     } else {
-      EXPECT_EQ(MessageLines, (MessageBlock{Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"}));
+      EXPECT_EQ(LastWindowLines(), (MessageBlock{Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"}));
       // The question is announced by 1000 Hz for 200 ms.
       const std::vector<plat::ToneEvent>& tones = plat::HeadlessTones();
       ASSERT_GE(tones.size(), 2u) << c.what;

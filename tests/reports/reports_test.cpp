@@ -196,7 +196,7 @@ TEST(ReportsTest, WarningsWithoutStudents) {
     testsupport::StartHeadless("key Enter\nkey x\n");
     CurrentMenu = 3;
     c.report();
-    EXPECT_EQ(MessageLines, c.message) << c.what;
+    EXPECT_EQ(LastWindowLines(), c.message) << c.what;
     EXPECT_EQ(plat::ReadKey(), 'x') << c.what;
     EXPECT_EQ(CurrentStudentName, "") << c.what;
     EXPECT_EQ(dir.Read("Student.idx") + dir.Read("Student.dtb"), files) << c.what;
