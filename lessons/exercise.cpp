@@ -28,7 +28,7 @@ bool InTypingBaseSet(uint8_t c) { return IsCellBase(c) || c >= 0xFA; }
 
 bool InTypingMarkSet(uint8_t c) { return IsTypingMark(c); }
 
-void ClearLessonArea() { FillBox(20, 95, 615, 432, 1, 7); }
+void ClearLessonArea() { FillBox(20, 95, 615, 432, 7); }
 
 namespace {
 
@@ -37,16 +37,16 @@ constexpr int KeyboardY = 195;
 constexpr int TypingRow = 8;
 constexpr int FlashDelay_ms = 50;
 
-void ClearTypingArea() { FillBox(33, 103, 602, 220, 1, 2); }
+void ClearTypingArea() { FillBox(33, 103, 602, 220, 2); }
 
 void DrawCursor(int col, int row) {
   const int y = (row - 1) * 22 + 15;
-  FillBox((col - 1) * 9 + 1, y, col * 9, y, 1, 15);
+  FillBox((col - 1) * 9 + 1, y, col * 9, y, 15);
 }
 
 void EraseCursor(int col, int row) {
   const int y = (row - 1) * 22;
-  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 1, 2);
+  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 2);
 }
 
 // Waits for a key the typing line accepts; other keys (cursor and function
@@ -111,9 +111,9 @@ void DrawExerciseScreen(Course course) {
   DrawFrame(25, 95, 610, 228, 2, 0);
   DrawFrame(32, 102, 603, 221, 1, 1);
   ClearTypingArea();
-  FillBox(67, 237, 563, 424, 1, 0);
-  FillBox(127, 389, 147, 430, 1, 7);
-  FillBox(483, 389, 503, 430, 1, 7);
+  FillBox(67, 237, 563, 424, 0);
+  FillBox(127, 389, 147, 430, 7);
+  FillBox(483, 389, 503, 430, 7);
   for (int scan = 2; scan <= 58; ++scan) {
     if (course == Course::Thai) {
       DrawThaiKey(scan, KeyboardX, KeyboardY, 0);
@@ -201,9 +201,9 @@ std::array<std::string, 4> ResultTexts(int16_t characters, int16_t errors, int16
 }
 
 void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double speed) {
-  DrawWindow(212, 105, 428, 218, 12, 2, "\x02   " + Tis("รายงานผล") + "\x01", MessageBlock{});
-  FillBox(219, 137, 420, 212, 1, 0);
-  FillBox(220, 138, 419, 211, 1, 15);
+  DrawWindow(212, 105, 428, 218, 12, "\x02   " + Tis("รายงานผล") + "\x01", MessageBlock{});
+  FillBox(219, 137, 420, 212, 0);
+  FillBox(220, 138, 419, 211, 15);
   const auto texts = ResultTexts(characters, errors, seconds, speed);
   for (int i = 0; i < 4; ++i) {
     SetColour(Black);

@@ -119,7 +119,7 @@ void DrawLegend(const char* utf8, int x, int y) { DrawMarkup(x, y, Tis(utf8), fa
 void DrawKeyPass(int scan, int x, int y, int s, bool thai) {
   if (const CharacterKey* key = FindCharacterKey(scan)) {
     if (!thai && key->english_button != nullptr) {
-      DrawButton(x + key->x1, y + key->y1, key->english_button, 20, 0);
+      DrawButton(x + key->x1, y + key->y1, key->english_button, 20);
       return;
     }
     DrawPanel(x + key->x1, y + key->y1, x + key->x2, y + key->y2, 1, 2, 5);
@@ -136,7 +136,7 @@ void DrawKeyPass(int scan, int x, int y, int s, bool thai) {
   }
   for (const SpecialKey& key : SpecialKeys) {
     if (key.scan != scan) continue;
-    DrawButton(x + key.x + (key.shifts ? s : 0), y + key.y, key.caption, 20, 0);
+    DrawButton(x + key.x + (key.shifts ? s : 0), y + key.y, key.caption, 20);
   }
 }
 
@@ -163,8 +163,8 @@ void ShowFingerChart(int x, int y) {
   plat::SavedImage saved;
   plat::GetImage(x, y + 145, 600, 450, saved);
 
-  FillBox(x + 40, y + 160, x + 420, y + 210, 1, 0);
-  FillBox(x + 41, y + 161, x + 419, y + 209, 1, 14);
+  FillBox(x + 40, y + 160, x + 420, y + 210, 0);
+  FillBox(x + 41, y + 161, x + 419, y + 209, 14);
   SetColour(Black);
   plat::Line(x + 40, y + 185, x + 420, y + 185);
 

@@ -64,14 +64,14 @@ void RunLesson(Course course) {
     return;
   }
   const std::string title = IsThai(course) ? Tis("    บทเรียนการพิมพ์ดีดภาษาไทย") : Tis("     บทเรียนการพิมพ์ดีดภาษาอังกฤษ");
-  DrawWindow(15, 60, 620, 435, 1, 2, title, MessageBlock{});
+  DrawWindow(15, 60, 620, 435, 1, title, MessageBlock{});
   DrawCourseFlag(course, 580, 68);
   DrawPageFrame();
   ThaiKeyboardMode = IsThai(course) ? 1 : 0;
   DrawCourseFlag(course, 599, 8);
   ShowIntroPages(course, EndPage(course));
   ClearLessonArea();
-  FillBox(15, 60, 620, 435, 1, 7);
+  FillBox(15, 60, 620, 435, 7);
 }
 
 void ShowIntroPages(Course course, int16_t end_page) {
@@ -139,7 +139,7 @@ void ShowHomeRow(Course course) {
 void DrawPageFrame() {
   DrawFrame(25, 95, 610, 388, 2, 0);
   DrawFrame(32, 102, 603, 381, 1, 1);
-  FillBox(33, 103, 602, 380, 1, 2);
+  FillBox(33, 103, 602, 380, 2);
   DrawFrame(50, 400, 270, 420, 2, 1);
   DrawMarkup(69, 399, "\0036\003Enter,Page Down => Next", false);
   DrawMarkup(70, 400, "\0038Enter,Page Down => Next", false);

@@ -167,7 +167,7 @@ void SetMenuCommand(int m, int item, MenuCommand command) {
 void DrawMenuTitle(int m) {
   SetColour(Black);
   ButtonPressed = 0;
-  DrawButton(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10, 0);
+  DrawButton(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10);
   // The hot letter in red, exactly over the same letter of the caption.
   SetColour(Red);
   const HotLetter at = HotLetterAt[m][LanguageIndex()];
@@ -187,14 +187,14 @@ void OpenMenu(int m) {
   const MenuRecord& menu = Menus[m];
   ButtonPressed = 1;
   SetColour(Black);
-  DrawButton(menu.captionX[0], menu.captionY[0], MenuCaption(m, 0), 10, 0);
+  DrawButton(menu.captionX[0], menu.captionY[0], MenuCaption(m, 0), 10);
 
   plat::GetImage(menu.x1, menu.y1, menu.x2 + 3, menu.y2 + 3, SavedUnderMenu);
   MenuAreaSaved = true;
 
-  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 1, 8);  // the shadow
-  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 1, 0);
-  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 1, 15);
+  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 8);  // the shadow
+  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 0);
+  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 15);
   for (int i = 1; i <= menu.itemCount; ++i) DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
   MoveHighlight(1, SelectedItem[m]);
 }
@@ -211,9 +211,9 @@ void CloseMenu() {
 
 void MoveHighlight(int old_item, int new_item) {
   const MenuRecord& menu = Menus[CurrentMenu];
-  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 1, 15);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 15);
   DrawMarkup(menu.captionX[old_item], menu.captionY[old_item], "\0030" + MenuCaption(CurrentMenu, old_item), false);
-  FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, 1, MenuColour);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, MenuColour);
   DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
              "\x02\0036\x03" + MenuCaption(CurrentMenu, new_item) + "\x01\0030", false);
 }

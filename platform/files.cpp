@@ -166,13 +166,6 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
     IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "write");
 }
 
-int32_t RecordCount(RecordFile& file) {
-  if (std::fseek(file.handle, 0, SEEK_END) != 0) IoErrorStop(IoReadPastEnd, file.name, "seek");
-  const long size = std::ftell(file.handle);
-  if (size < 0) IoErrorStop(IoReadPastEnd, file.name, "seek");
-  return static_cast<int32_t>(size / file.record_size);
-}
-
 void CloseRecordFile(RecordFile& file) {
   if (file.handle == nullptr) return;
   std::FILE* f = file.handle;

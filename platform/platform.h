@@ -44,7 +44,6 @@ void SetDrawColour(int colour);
 int GetDrawColour();
 // The fill is always solid; only its colour changes.
 void SetFillColour(int colour);
-int GetFillColour();
 // Line style: solid, or a user 16-bit pattern whose bit 0 is the first pixel
 // of every line drawn (each line starts the pattern afresh).
 void SetSolidLine();
@@ -213,7 +212,6 @@ void CreateReplacingFile(RecordFile& file, const std::string& name, int record_s
 // Reads record n into data (record_size bytes); a short read is error 100.
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data);
 void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data);
-int32_t RecordCount(RecordFile& file);  // whole records in the file
 void CloseRecordFile(RecordFile& file);
 
 // A DOS text file read line by line (CR LF or LF endings).

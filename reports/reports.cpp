@@ -50,7 +50,7 @@ std::string SpeedText(double speed) {
 void ReportOneStudent() {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
-  DrawWindow(150, 140, 460, 370, 1, 2, MenuCaption(CurrentMenu, 1), MessageBlock{});
+  DrawWindow(150, 140, 460, 370, 1, MenuCaption(CurrentMenu, 1), MessageBlock{});
   SetColour(Black);
   FindStudent(CurrentStudentName);
   const std::string thai_lesson = LessonText(StudentBuffer.ThiLesso);
@@ -87,7 +87,7 @@ void ReportOneStudent() {
   DrawPanel(270, 335, 340, 360, 1, 2, 5);
   DrawMarkup(297, 336, "Ok", false);
   plat::Delay(100);
-  FillBox(150, 140, 460, 370, 1, 7);
+  FillBox(150, 140, 460, 370, 7);
 }
 
 void ReportAllStudents() {
@@ -99,7 +99,7 @@ void ReportAllStudents() {
     return;
   }
   int k = 1;
-  DrawWindow(100, 100, 510, 355, 1, 2, MenuCaption(CurrentMenu, 2), MessageBlock{});
+  DrawWindow(100, 100, 510, 355, 1, MenuCaption(CurrentMenu, 2), MessageBlock{});
   const std::string total = Tis("  จำนวนรายชื่อนักศึกษาทั้งหมด  ");
   const std::string people = Tis("  คน");
   const std::string count_text = std::to_string(count);
@@ -108,9 +108,9 @@ void ReportAllStudents() {
   SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", down = "   \x81   ", up = "   \x80   ";
-  DrawButton(276, 300, esc, 12, 0);
-  DrawButton(341, 300, down, 12, 0);
-  DrawButton(406, 300, up, 12, 0);
+  DrawButton(276, 300, esc, 12);
+  DrawButton(341, 300, down, 12);
+  DrawButton(406, 300, up, 12);
   DrawFrame(255, 293, 490, 345, 2, 1);
   const std::string labels = Tis("  ออก    ถัดไป   ก่อนหน้า");
   DrawMarkup(280, 325, "\0036\x03" + labels, false);
@@ -125,11 +125,11 @@ void ReportAllStudents() {
   const std::string speed_label = Tis("ความเร็ว : ");
   for (;;) {
     ReadStudentRecord(static_cast<int16_t>(k));
-    FillBox(120, 168, 320, 195, 1, 7);
-    FillBox(345, 168, 485, 195, 1, 7);
-    FillBox(120, 223, 275, 275, 1, 7);
-    FillBox(315, 223, 485, 275, 1, 7);
-    FillBox(120, 308, 235, 335, 1, 7);
+    FillBox(120, 168, 320, 195, 7);
+    FillBox(345, 168, 485, 195, 7);
+    FillBox(120, 223, 275, 275, 7);
+    FillBox(315, 223, 485, 275, 7);
+    FillBox(120, 308, 235, 335, 7);
     const StudentRecord& r = StudentBuffer;
     DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + r.Name + "\0030", false);
     // The colour set before the date stays for the lessons, speeds and time.
@@ -153,5 +153,5 @@ void ReportAllStudents() {
       break;
     }
   }
-  FillBox(100, 100, 510, 355, 1, 7);
+  FillBox(100, 100, 510, 355, 7);
 }

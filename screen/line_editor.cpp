@@ -49,18 +49,18 @@ bool IsCellless(uint8_t c) { return c >= 0x20 && !IsCellBase(c) && !IsStackedMar
 int CursorTop() { return ThaiKeyboardMode == 1 ? 4 : 15; }
 
 void DrawCursor(const Editor& e, int colour) {
-  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 7, 1, colour);
+  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 7, colour);
 }
 
 // The cursor's cell from the cursor's first row (4 or 15) down to row 20.
 void EraseCursorCell(const Editor& e) {
-  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 2, 1, e.background);
+  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 2, e.background);
 }
 
 // Rows first..last of the cell before the cursor column c (one pixel more
 // to the right, into the cursor's cell).
 void EraseZone(const Editor& e, int c, int first_row, int last_row) {
-  FillBox((c - 2) * 9, (e.row - 1) * 22 + first_row, (c - 1) * 9, (e.row - 1) * 22 + last_row, 1, e.background);
+  FillBox((c - 2) * 9, (e.row - 1) * 22 + first_row, (c - 1) * 9, (e.row - 1) * 22 + last_row, e.background);
 }
 
 // True when the typed character is refused after `last`; the five rules in
@@ -91,7 +91,7 @@ void DeleteLast(Editor& e) {
   if (IsCellBase(last)) --c;
   // Lower vowels and PHINTHU: rows 17..20.
   if (IsLowerVowel(last) || last == Phinthu)
-    FillBox((c - 2) * 9, e.row * 22 - 5, (c - 1) * 9, e.row * 22 - 2, 1, e.background);
+    FillBox((c - 2) * 9, e.row * 22 - 5, (c - 1) * 9, e.row * 22 - 2, e.background);
   if (IsUpperVowel(last)) EraseZone(e, c, 4, 6);
   // MAI HAN-AKAT with MAI THO, MAITAIKHU and YAMAKKAN reach from row 0 to 6.
   if (last == MaiHanAkatMaiTho || last == Maitaikhu || last == Yamakkan) EraseZone(e, c, 0, 6);
@@ -100,7 +100,7 @@ void DeleteLast(Editor& e) {
   if ((IsEditTone(last) || last == Nikhahit) && (IsUpperVowel(before) || IsCellBase(before) || IsLowerVowel(before)))
     EraseZone(e, c, 0, 3);
   e.text.pop_back();
-  FillBox((c - 1) * 9, (e.row - 1) * 22 + 4, c * 9, e.row * 22 - 2, 1, e.background);
+  FillBox((c - 1) * 9, (e.row - 1) * 22 + 4, c * 9, e.row * 22 - 2, e.background);
   --e.count;
 }
 

@@ -56,7 +56,7 @@ void ShowTitleScreen(int x, int y) {
 }
 
 void DrawMainScreen() {
-  DrawWindow(0, 0, plat::MaxX(), plat::MaxY(), 1, 2, "Kelvarind Typing Tutor 1.02", MessageBlock{});
+  DrawWindow(0, 0, plat::MaxX(), plat::MaxY(), 1, "Kelvarind Typing Tutor 1.02", MessageBlock{});
   if (ThaiKeyboardMode != 0)
     DrawThaiFlag(599, 8);
   else
@@ -68,7 +68,7 @@ void DrawMainScreen() {
   DrawMarkup(20, 450, "Student :", false);
   DrawMarkup(21, 451, "\0038Student :", false);
   DrawFrame(100, 450, 270, 471, 1, 1);
-  FillBox(101, 451, 269, 470, 1, 8);
+  FillBox(101, 451, 269, 470, 8);
   DrawMarkup(550, 449, "\0036\003Esc=Menu", false);
   DrawMarkup(551, 450, "\0038Esc=Menu", false);
 }

@@ -55,7 +55,7 @@ int RunTutor() {
   DrawMainScreen();
   DrawMenuBar();
   ButtonPressed = 0;
-  DrawButton(449, 34, std::string(22, ' '), 10, 0);
+  DrawButton(449, 34, std::string(22, ' '), 10);
   ShowTipOfTheDay();
 
   // A closed window ends the loop once the open screens have left the way

@@ -25,6 +25,19 @@ namespace {
 constexpr int WarningX = 140;
 constexpr int WarningY = 170;
 
+// The name field switches the keyboard mode; a register or rename window
+// puts it back as it was, however the window is left.
+class KeyboardModeKept {
+ public:
+  KeyboardModeKept() = default;
+  KeyboardModeKept(const KeyboardModeKept&) = delete;
+  KeyboardModeKept& operator=(const KeyboardModeKept&) = delete;
+  ~KeyboardModeKept() { ThaiKeyboardMode = mode_; }
+
+ private:
+  uint8_t mode_ = ThaiKeyboardMode;
+};
+
 // The field of the register and rename windows, in 9x22 text cells.
 constexpr int FieldColumn = 28;
 constexpr int FieldRow = 11;
@@ -61,7 +74,7 @@ std::string FileTitle(int item, const char* thai_prefix) {
 // label and the green name field. The message lines are empty.
 void DrawNameWindow(int x, int y, const std::string& title, const std::string& label_white,
                     const std::string& label_brown) {
-  DrawWindow(x, y, x + 300, y + 120, 1, 2, title, MessageBlock{});
+  DrawWindow(x, y, x + 300, y + 120, 1, title, MessageBlock{});
   DrawFrame(x + 8, y + 35, x + 290, y + 88, 2, 1);
   DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
   DrawMarkup(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), false);
@@ -69,10 +82,10 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
   DrawMarkup(x + 19, y + 51, label_white, false);
   DrawMarkup(x + 20, y + 52, label_brown, false);
   DrawFrame(x + 80, y + 49, x + 281, y + 75, 1, 1);
-  FillBox(x + 81, y + 50, x + 280, y + 74, 1, FieldColour);
+  FillBox(x + 81, y + 50, x + 280, y + 74, FieldColour);
 }
 
-void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 1, 7); }
+void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 7); }
 
 // The name typed into the field, Thai keyboard first.
 std::string TypeName() {
@@ -84,7 +97,7 @@ void PressSelectButton(int x, const std::string& caption, bool release) {
   PressButton(x, 240, caption, 12, 200, release);
 }
 
-void ClearStudentBox() { FillBox(101, 451, 269, 470, 1, 8); }
+void ClearStudentBox() { FillBox(101, 451, 269, 470, 8); }
 
 }  // namespace
 
@@ -116,7 +129,7 @@ std::string TimeText() {
 }
 
 void RegisterStudent(int x, int y) {
-  const uint8_t keyboard_mode = ThaiKeyboardMode;
+  const KeyboardModeKept keyboard_mode;
   SavedStudentName = CurrentStudentName;
   CurrentStudentName.clear();
   CloseMenu();
@@ -154,7 +167,6 @@ void RegisterStudent(int x, int y) {
       CurrentStudentName = SavedStudentName;
     }
   }
-  ThaiKeyboardMode = keyboard_mode;
 }
 
 void SelectStudent() {
@@ -172,15 +184,15 @@ void SelectStudent() {
   const std::string up_caption = "   \x80   ";
 
   int k = 1;
-  DrawWindow(150, 110, 460, 295, 1, 2, MenuCaption(1, 2), MessageBlock{});
+  DrawWindow(150, 110, 460, 295, 1, MenuCaption(1, 2), MessageBlock{});
   DrawMarkup(154, 144, Tis("\0036\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"), false);
   DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
   SetColour(Black);
   ButtonPressed = 0;
-  DrawButton(176, 240, esc_caption, 12, 0);
-  DrawButton(241, 240, enter_caption, 12, 0);
-  DrawButton(306, 240, down_caption, 12, 0);
-  DrawButton(371, 240, up_caption, 12, 0);
+  DrawButton(176, 240, esc_caption, 12);
+  DrawButton(241, 240, enter_caption, 12);
+  DrawButton(306, 240, down_caption, 12);
+  DrawButton(371, 240, up_caption, 12);
   DrawFrame(165, 233, 443, 285, 2, 1);
   DrawMarkup(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawMarkup(181, 266, Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
@@ -188,7 +200,7 @@ void SelectStudent() {
 
   for (;;) {
     ReadStudentRecord(static_cast<int16_t>(k));
-    FillBox(177, 185, 430, 222, 1, 7);
+    FillBox(177, 185, 430, 222, 7);
     DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
 
     // The code alone decides: H and P act as Up and Down.
@@ -210,7 +222,7 @@ void SelectStudent() {
       break;
     }
   }
-  FillBox(145, 105, 465, 300, 1, 7);
+  FillBox(145, 105, 465, 300, 7);
 }
 
 void ConfirmDeleteStudent() {
@@ -231,11 +243,8 @@ void ConfirmDeleteStudent() {
 
 void RenameStudent(int x, int y) {
   CloseMenu();
-  const uint8_t keyboard_mode = ThaiKeyboardMode;
-  if (!RequireCurrentStudent()) {
-    ThaiKeyboardMode = keyboard_mode;
-    return;
-  }
+  const KeyboardModeKept keyboard_mode;
+  if (!RequireCurrentStudent()) return;
   SavedStudentName = CurrentStudentName;
   CurrentStudentName.clear();
 
@@ -261,7 +270,6 @@ void RenameStudent(int x, int y) {
       }
       CurrentStudentName = SavedStudentName;
       FindStudent(CurrentStudentName);
-      ThaiKeyboardMode = keyboard_mode;
       return;
     }
     // The new name is added before the old one is deleted, so a stop in
@@ -277,5 +285,4 @@ void RenameStudent(int x, int y) {
   }
   RemoveNameWindow(x, y);
   ShowStudentName();
-  ThaiKeyboardMode = keyboard_mode;
 }

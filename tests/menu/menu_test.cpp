@@ -70,7 +70,7 @@ class MenuTest : public ::testing::Test {
     UpdateSoundCaption();
     DrawMainScreen();
     DrawMenuBar();
-    DrawButton(449, 34, std::string(22, ' '), 10, 0);
+    DrawButton(449, 34, std::string(22, ' '), 10);
     main_screen = testsupport::ScreenNow();
   }
   void TearDown() override { ClearCommands(); }

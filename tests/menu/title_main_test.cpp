@@ -56,7 +56,7 @@ TEST(MainScreen, ShowsTheFlagOfTheKeyboardModeAndEnglishLabels) {
     // With the bar, as start-up leaves the screen.
     DrawMenuBar();
     ButtonPressed = 0;
-    DrawButton(449, 34, std::string(22, ' '), 10, 0);
+    DrawButton(449, 34, std::string(22, ' '), 10);
     EXPECT_TRUE(testsupport::MatchesGolden(c.golden));
   }
 }

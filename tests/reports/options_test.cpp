@@ -99,7 +99,7 @@ TEST(OptionsTest, MinimumSpeed) {
     // While the last key was awaited, the box showed the value reached.
     const testsupport::RecordedScreen* frame = LastKeyWait();
     ASSERT_NE(frame, nullptr);
-    FillBox(301, 186, 354, 204, 1, 8);
+    FillBox(301, 186, 354, 204, 8);
     DrawMarkup(335, 185, "\0036\x03" + std::to_string(c.shown), false);
     const std::vector<uint8_t> expected = testsupport::ScreenNow();
     testsupport::ShowRecorded(*frame);
@@ -197,7 +197,7 @@ TEST(OptionsTest, DeleteAllData) {
     const std::string before = dir.Read("Student.idx") + dir.Read("Student.dtb");
     StartOptions(c.keys, 1);
     CurrentStudentName = "ab";
-    FillBox(101, 451, 269, 470, 1, 15);
+    FillBox(101, 451, 269, 470, 15);
     DeleteAllData();
 
     EXPECT_EQ(plat::ReadKey(), 'x') << c.what;
@@ -205,7 +205,8 @@ TEST(OptionsTest, DeleteAllData) {
     EXPECT_EQ(CurrentStudentName, c.erased ? "" : "ab") << c.what;
     EXPECT_EQ(testsupport::CountColour(101, 451, 269, 470, 8), c.erased ? 169 * 20 : 0) << c.what;
     if (!c.students) {
-      EXPECT_EQ(LastWindowLines(), (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
+      EXPECT_EQ(LastWindowLines(),
+                (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
     } else {
       EXPECT_EQ(LastWindowLines(), (MessageBlock{Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"}));
       // The question is announced by 1000 Hz for 200 ms.

@@ -22,7 +22,7 @@ using testsupport::TempDir;
 
 // The white page of the tip box with these lines on it, drawn here.
 void DrawTipPage(const std::vector<std::string>& lines) {
-  FillBox(156, 141, 484, 294, 1, 15);
+  FillBox(156, 141, 484, 294, 15);
   SetColour(0);
   for (size_t i = 0; i < lines.size(); ++i) DrawMarkup(160, 145 + 22 * static_cast<int>(i), lines[i], false);
 }
