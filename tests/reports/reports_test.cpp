@@ -13,7 +13,7 @@
 #include "screen/services.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -2,7 +2,9 @@
 // by pixel where their algorithms are easy to get wrong.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -338,6 +340,10 @@ struct ConfirmCase {
   size_t keys;  // keys taken
 };
 
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+  *os << std::string_view(c.script).substr(4, std::string_view(c.script).size() - 5);
+}
+
 class ConfirmBoxKeys : public WidgetsTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
 // The pressed look of a button: its top-left light edge turns dark grey.
@@ -378,8 +384,11 @@ INSTANTIATE_TEST_SUITE_P(WidgetsConfirm, ConfirmBoxKeys,
                                            ConfirmCase{"key M K Enter\n", true, 1, 3},   // and "K" is Left
                                            ConfirmCase{"key Right Esc\n", false, 0, 2},  //
                                            ConfirmCase{"key Right 9\n", true, 1, 2},     //
-                                           ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5},   // other keys are ignored
-                                           ConfirmCase{"key P Right Enter\n", false, 2, 3}));  // "P" (80) is not "p"
+                                           ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5},  // other keys are ignored
+                                           ConfirmCase{"key P Right Enter\n", false, 2, 3}),  // "P" (80) is not "p"
+                         [](const ::testing::TestParamInfo<ConfirmCase>& info) {
+                           return testsupport::CaseName(info.index, info.param.script + 4);  // after "key "
+                         });
 
 TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {
   Start("key Right\nkey Left\nkey Esc\n");

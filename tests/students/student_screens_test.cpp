@@ -249,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                                            SelectCase{"Up Up Enter", "กร้"},
                                            // The letters H and P act as Up and Down.
                                            SelectCase{"P P H Enter", "กร้"}, SelectCase{"Tab Left x Down Enter", "กร้"},
-                                           SelectCase{"Down Down Esc", ""}));
+                                           SelectCase{"Down Down Esc", ""}),
+                         [](const ::testing::TestParamInfo<SelectCase>& info) {
+                           return testsupport::CaseName(info.index, info.param.keys);
+                         });
 
 TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {
   Add({NewStudent("Ann")});

@@ -1,6 +1,6 @@
 // The Options menu: sound, the minimum speed, erasing every student, the menu
 // highlight colour and the menu language.
-#include "reports/options.h"
+#include "shell/options.h"
 
 #include <string>
 

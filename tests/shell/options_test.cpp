@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "reports/options.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
+#include "shell/options.h"
 #include "shell/screens.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -104,10 +104,18 @@ TEST(OptionsTest, MinimumSpeed) {
     const std::vector<uint8_t> expected = testsupport::ScreenNow();
     testsupport::ShowRecorded(*frame);
     EXPECT_TRUE(testsupport::SameArea(expected, 301, 186, 354, 204)) << c.what;
-    if (c.what == cases[0].what) {
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
-    }
   }
+}
+
+// The window as it waits for the last key, after five steps up.
+TEST(OptionsTest, MinimumSpeedWindow) {
+  StartOptions("key Up Up Up Up Up Enter", 1);
+  MinimumSpeed = 25;
+  SetMinimumSpeed();
+  const testsupport::RecordedScreen* frame = LastKeyWait();
+  ASSERT_NE(frame, nullptr);
+  testsupport::ShowRecorded(*frame);
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
 }
 
 // The colour swatches wrap from 0 to 14 and back; the chosen swatch sinks
@@ -143,10 +151,18 @@ TEST(OptionsTest, MenuColour) {
       EXPECT_EQ(testsupport::Pixel(x + 20, 220), rim) << c.what << ": swatch " << i;
       EXPECT_EQ(testsupport::CountColour(x + 1, 201, x + 19, 219, i), 19 * 19) << c.what << ": swatch " << i;
     }
-    if (c.what == cases[0].what) {
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-colour"));
-    }
   }
+}
+
+// The window as it waits for Enter, having wrapped left from colour 0.
+TEST(OptionsTest, MenuColourWindow) {
+  StartOptions("key Left Enter", 1);
+  MenuColour = 0;
+  ChooseMenuColour();
+  const testsupport::RecordedScreen* frame = LastKeyWait();
+  ASSERT_NE(frame, nullptr);
+  testsupport::ShowRecorded(*frame);
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-colour"));
 }
 
 // The language switch redraws the bar at once; item 5 then names the other
