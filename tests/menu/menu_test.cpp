@@ -9,6 +9,7 @@
 #include "menu/menu.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
@@ -509,51 +510,56 @@ TEST_F(MenuTest, ClicksWhileAMenuIsOpen) {
   }
 }
 
-// Over the whole screen, on a grid: the keys a click gives at the main level
-// and with File open, against the rectangles that should take clicks.
+// A rectangle that should take clicks, and the first key a click there gives.
+struct ClickArea {
+  int x1, y1, x2, y2;
+  uint8_t character, scan;
+  bool Has(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+
+// Over the whole screen, on a grid: a click inside one of the areas (the
+// last listed wins) gives its key; elsewhere it gives `none`, but nothing
+// inside `quiet`.
+void ExpectClicks(const std::vector<ClickArea>& areas, plat::PcKey none, const ClickArea* quiet) {
+  for (int y = 0; y < 480; y += 3) {
+    for (int x = 0; x < 640; x += 3) {
+      plat::PcKey want = quiet && quiet->Has(x, y) ? plat::PcKey{0, 0} : none;
+      for (const ClickArea& a : areas)
+        if (a.Has(x, y)) want = {a.character, a.scan};
+      const plat::ClickKeys got = plat::ClickAt(x, y);
+      const plat::PcKey first = got.count > 0 ? got.keys[0] : plat::PcKey{0, 0};
+      ASSERT_TRUE(first.character == want.character && first.scan == want.scan)
+          << "at " << x << "," << y << ": " << int(first.character) << "/" << int(first.scan);
+    }
+  }
+}
+
+// The keys a click gives at the main level and with File open, against the
+// rectangles that should take clicks: nothing elsewhere takes one.
 TEST_F(MenuTest, NothingElsewhereTakesAClick) {
   ResetMenus();
   Start();
-  struct Area {
-    int x1, y1, x2, y2;
-    uint8_t character, scan;  // the first key a click there gives
-  };
-  std::vector<Area> main_level = {{8, 7, 30, 28, 27, 1}};  // the main window's close box
-  const uint8_t hot[6] = {0, 33, 38, 19, 24, 20};
+  std::vector<ClickArea> main_level = {{8, 7, 30, 28, KeyEsc, 1}};  // the main window's close box
+  const uint8_t hot[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
   for (int m = 1; m <= 5; ++m)
     main_level.push_back({Menus[m].captionX[0] - 1, 33, Menus[m].captionX[0] + 86, 58, 0, hot[m]});
-  auto in = [](const Area& a, int x, int y) { return x >= a.x1 && x <= a.x2 && y >= a.y1 && y <= a.y2; };
-  // What a click elsewhere gives is `none`, but nothing inside `quiet`.
-  auto check = [&](const std::vector<Area>& areas, plat::PcKey none, const Area* quiet) {
-    for (int y = 0; y < 480; y += 3) {
-      for (int x = 0; x < 640; x += 3) {
-        plat::PcKey want = quiet && in(*quiet, x, y) ? plat::PcKey{0, 0} : none;
-        for (const Area& a : areas)
-          if (in(a, x, y)) want = {a.character, a.scan};
-        const plat::ClickKeys got = plat::ClickAt(x, y);
-        const plat::PcKey first = got.count > 0 ? got.keys[0] : plat::PcKey{0, 0};
-        ASSERT_TRUE(first.character == want.character && first.scan == want.scan)
-            << "at " << x << "," << y << ": " << int(first.character) << "/" << int(first.scan);
-      }
-    }
-  };
-  check(main_level, {0, 0}, nullptr);
+  ExpectClicks(main_level, {0, 0}, nullptr);
 
   // File open: its title is Esc, its items begin with PgUp or PgDn, the
   // pull-down and its shadow take nothing else, and outside is Esc.
   CurrentMenu = 1;
   OpenMenu(1);
-  std::vector<Area> open = main_level;
-  open[1].character = 27;
+  std::vector<ClickArea> open = main_level;
+  open[1].character = KeyEsc;
   open[1].scan = 1;
-  const Area pull_down = {Menus[1].x1, Menus[1].y1, Menus[1].x2 + 3, Menus[1].y2 + 3, 0, 0};
+  const ClickArea pull_down = {Menus[1].x1, Menus[1].y1, Menus[1].x2 + 3, Menus[1].y2 + 3, 0, 0};
   for (int item = 1; item <= 5; ++item)
-    open.push_back({Menus[1].x1 + 1, 39 + 20 * item, Menus[1].x2 - 1, 58 + 20 * item, 0,
-                    static_cast<uint8_t>(item <= 3 ? 73 : 81)});
-  check(open, {27, 1}, &pull_down);
+    open.push_back(
+        {Menus[1].x1 + 1, 39 + 20 * item, Menus[1].x2 - 1, 58 + 20 * item, 0, item <= 3 ? KeyPgUp : KeyPgDn});
+  ExpectClicks(open, {KeyEsc, 1}, &pull_down);
   CloseMenu();
   DrawMenuTitle(1);
-  check(main_level, {0, 0}, nullptr);
+  ExpectClicks(main_level, {0, 0}, nullptr);
 }
 
 }  // namespace
