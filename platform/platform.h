@@ -278,7 +278,9 @@ struct Backend {
   Adapter (*detect_adapter)();
   void (*open)();
   void (*close)();
-  // Shows the screen area that changed (inclusive rectangle).
+  // Shows a screen area that changed (inclusive rectangle). A change far
+  // apart comes as several calls, one a rectangle, right before a wait or a
+  // delay begins; a backend may send them together when it begins.
   void (*present)(const uint8_t* pixels, int x1, int y1, int x2, int y2);
   // Waits for a key up to timeout_ms, to the next clock tick when 0, or
   // forever when negative; true when one is waiting.
