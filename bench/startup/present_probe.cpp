@@ -2,8 +2,8 @@
 // its window through SDL's window surface. It watches the program's presents:
 //   KLTT_PROBE_EXIT=1      ends the program right after its first present
 //                          (start-up to the first frame is then its run time)
-//   KLTT_PROBE_LOG=FILE    appends one line a present: ms since the first,
-//                          and each rectangle sent
+//   KLTT_PROBE_LOG=FILE    appends one line a present: ms since the program
+//                          was loaded, and each rectangle sent
 #include <SDL.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -14,15 +14,15 @@
 
 namespace {
 
-std::chrono::steady_clock::time_point first;
-int presents = 0;
+// When the program was loaded (this library's constructor runs before main).
+std::chrono::steady_clock::time_point loaded;
+__attribute__((constructor)) void Loaded() { loaded = std::chrono::steady_clock::now(); }
 
 void Presented(const SDL_Rect* rects, int count, SDL_Window* window) {
   const auto now = std::chrono::steady_clock::now();
-  if (presents++ == 0) first = now;
   if (const char* log = std::getenv("KLTT_PROBE_LOG")) {
     if (std::FILE* f = std::fopen(log, "a")) {
-      std::fprintf(f, "%.1f", std::chrono::duration<double, std::milli>(now - first).count());
+      std::fprintf(f, "%.2f", std::chrono::duration<double, std::milli>(now - loaded).count());
       if (rects == nullptr) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
