@@ -663,7 +663,12 @@ void SetSdlWholeScalingOnly(bool whole_only) {
   display.surface = nullptr;
 }
 
-void ShowSdlPresented() { ShowPending(); }
+void ShowSdlPresented() {
+  // No expose to wait for: a benchmark sends at once.
+  if (!display.shown) ShowPending();
+  display.awaiting_expose = false;
+  ShowPending();
+}
 
 void SetSdlWindowSize(int width, int height) {
   if (display.window == nullptr) return;
