@@ -118,7 +118,10 @@ struct PcKey {
 
 // True when a key is waiting. With none waiting it lets the clock run on to
 // its next tick (about 55 ms; the SDL backend sleeps meanwhile), so a loop
-// that polls it does not spin a core.
+// that polls it does not spin a core. When nothing was drawn, no clock read
+// and no sound or delay made since the last poll that found nothing, the
+// caller is only waiting, and the poll sleeps until a key comes (or the
+// window is closed): a screen where nothing blinks does not wake.
 bool KeyAvailable();
 // Waits for a key and gives its first code byte; an extended key gives 0
 // first and its scan code on the next call.
