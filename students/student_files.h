@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The longest name the files hold.
 constexpr int StudentNameLength = 20;
@@ -60,6 +61,10 @@ uint8_t AddStudent(const std::string& name);
 uint8_t DeleteStudent(const std::string& name);
 uint8_t SaveProgress(const std::string& name);
 void ReadStudentRecord(int16_t n);
+// The numbers of the active records, in record order: the students the
+// screens, the reports and the tools offer. (Deleted records stay in the
+// data file until a compaction gets through.)
+void ListActiveStudents(std::vector<int16_t>& records);
 void CreateStudentFiles();
 void CompactStudentFiles();
 

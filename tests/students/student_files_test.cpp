@@ -395,10 +395,15 @@ TEST_F(StudentFilesTest, IndexBehindTheDataFileIsMadeAgainFromIt) {
   const std::string new_idx = Idx();
   dir_.Write("Student.idx", old_idx);
 
+  // A look-up finds the students through an index made in memory and
+  // writes nothing; the next operation that writes mends the file.
   ASSERT_EQ(FindStudent("fourth"), 0);
   EXPECT_EQ(StudentBuffer.Name, "fourth");
-  EXPECT_EQ(Idx(), new_idx);
+  EXPECT_EQ(Idx(), old_idx);
   EXPECT_EQ(FindStudent("first"), 1);
+  ASSERT_EQ(FindStudent("second"), 0);
+  ASSERT_EQ(SaveProgress("second"), 0);
+  EXPECT_EQ(Idx(), new_idx);
 
   // The same with a save and an addition first.
   dir_.Write("Student.idx", old_idx);
@@ -586,7 +591,7 @@ TEST_F(InterruptedRebuildTest, CompactionLeavesTheOldOrTheNewFiles) {
   const std::string new_dtb = Dtb();
 
   bool completed = false;
-  bool saw_data_ahead = false;  // stopped between the two files
+  bool saw_index_ahead = false;  // stopped between the two files
   int faults = 0;
   for (int k = 0; !completed && k < 5000; ++k) {
     PutBackOldFiles();
@@ -601,14 +606,15 @@ TEST_F(InterruptedRebuildTest, CompactionLeavesTheOldOrTheNewFiles) {
     ASSERT_TRUE(dtb == old_dtb_ || dtb == new_dtb) << "Student.dtb half written at operation " << k;
     const std::string idx = Idx();
     ASSERT_TRUE(idx == old_idx_ || idx == new_idx) << "Student.idx half written at operation " << k;
-    saw_data_ahead = saw_data_ahead || (dtb == new_dtb && idx == old_idx_);
+    saw_index_ahead = saw_index_ahead || (dtb == old_dtb_ && idx == new_idx);
     // The students are all there, whichever files are in place.
     ExpectStudents(active_, k);
   }
   EXPECT_TRUE(completed);
-  EXPECT_TRUE(saw_data_ahead);
-  // Every record read and every file written was a point of failure.
-  EXPECT_GT(faults, static_cast<int>(names_.size()));
+  EXPECT_TRUE(saw_index_ahead);
+  // Opening and reading the data file, and making, writing, closing and
+  // renaming each of the three new files, were points of failure.
+  EXPECT_GE(faults, 14);
 }
 
 TEST_F(InterruptedRebuildTest, ErasingLeavesAllStudentsOrNone) {
