@@ -47,7 +47,7 @@ void StoreProgress(Course course, int16_t page) {
   if (lesson != StoredLesson(course)) LessonBestSpeed = 0.0;
   if (lesson != StoredLesson(course) || LessonBestSpeed > StoredSpeed(course)) StoredSpeed(course) = LessonBestSpeed;
   StoredLesson(course) = lesson;
-  SaveProgress(CurrentStudentName);
+  if (SaveProgress(CurrentStudentName) != StudentDone) ShowStudentMissing(true);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "menu/menu.h"
 #include "platform/platform.h"
@@ -100,6 +101,15 @@ void ShowStudentName() {
   DrawMarkup(105, 451, "\0036\x03" + CurrentStudentName, false);
 }
 
+void ShowStudentMissing(bool progress) {
+  SetMessageLines(
+      MarkSpaces(CurrentStudentName, false) + Tis("      ไม่พบชื่อ \"") + CurrentStudentName + Tis("\" ในแฟ้มข้อมูล"),
+      progress ? Tis("     ผลการเรียนครั้งนี้จึงไม่ได้บันทึกไว้") : Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  ShowWarning(WarningX, WarningY, MessageLines);
+  ClearStudentBox();
+  CurrentStudentName.clear();
+}
+
 std::string DateText() {
   static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -159,8 +169,11 @@ void RegisterStudent(int x, int y) {
 
 void SelectStudent() {
   CloseMenu();
-  ReadStudentRecord(0);
-  const int count = StudentBuffer.Status - 1;
+  // Only active students: a deleted record waits in the data file for a
+  // compaction that did not get through.
+  std::vector<int16_t> records;
+  ListActiveStudents(records);
+  const int count = static_cast<int>(records.size());
   if (count <= 0) {
     SetMessageLines(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
     ShowWarning(WarningX, WarningY, MessageLines);
@@ -189,7 +202,7 @@ void SelectStudent() {
   DrawGroupFrame(175, 178, 432, 223, 9, "Name");
 
   for (;;) {
-    ReadStudentRecord(static_cast<int16_t>(k));
+    ReadStudentRecord(records[static_cast<size_t>(k - 1)]);
     FillBox(177, 185, 430, 222, 1, 7);
     DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
 
@@ -263,6 +276,15 @@ void RenameStudent(int x, int y) {
       }
       CurrentStudentName = SavedStudentName;
       FindStudent(CurrentStudentName);
+      ThaiKeyboardMode = keyboard_mode;
+      return;
+    }
+    // Another tutor on the same folder may have renamed or deleted the
+    // student meanwhile: nothing is added under the new name then.
+    if (FindStudent(SavedStudentName) != StudentDone) {
+      RemoveNameWindow(x, y);
+      CurrentStudentName = SavedStudentName;
+      ShowStudentMissing(false);
       ThaiKeyboardMode = keyboard_mode;
       return;
     }
