@@ -10,8 +10,9 @@
 //   save NAME PAGE         the lesson's end: Thai page PAGE stored
 //   erase                  both files made empty
 //   settings COUNT         KLtt.ini written COUNT times
-//   race TAG COUNT         COUNT registrations TAG1..TAGn, with renames,
-//                          deletions and saved progress among them
+//   race TAG OTHER COUNT   COUNT registrations TAG1..TAGn, with renames,
+//                          deletions and saved progress among them, and
+//                          progress saved for the students of OTHER too
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,7 +59,7 @@ int Save(const std::string& name, int16_t page) {
 
 // Registrations with the other operations among them; every line says what
 // happened, so the test knows which students must be there at the end.
-void Race(const std::string& tag, int count) {
+void Race(const std::string& tag, const std::string& other, int count) {
   for (int i = 1; i <= count; ++i) {
     const std::string name = tag + std::to_string(i);
     std::printf("register %s %d\n", name.c_str(), Register(name, static_cast<int16_t>(i)));
@@ -75,6 +76,8 @@ void Race(const std::string& tag, int count) {
     // Progress for a student of the other tutor too: it may have been
     // renamed or deleted meanwhile, which the result says.
     std::printf("save %s %d\n", name.c_str(), Save(name, static_cast<int16_t>(100 + i)));
+    const std::string theirs = other + std::to_string(i - 1);
+    std::printf("save %s %d\n", theirs.c_str(), Save(theirs, static_cast<int16_t>(200 + i)));
     std::fflush(stdout);
   }
 }
@@ -106,8 +109,8 @@ int main(int argc, char** argv) {
   } else if (op == "settings" && argc == 3) {
     ReadSettings();
     for (int i = std::atoi(argv[2]); i > 0; --i) WriteSettings();
-  } else if (op == "race" && argc == 4) {
-    Race(arg(2), std::atoi(argv[3]));
+  } else if (op == "race" && argc == 5) {
+    Race(arg(2), arg(3), std::atoi(argv[4]));
   } else {
     return Usage();
   }
