@@ -1,6 +1,6 @@
 // Two tutors on one data folder at once: two processes registering,
 // renaming, deleting and storing progress on the same student files, many
-// times over. Every operation locks the files and reads them afresh, so
+// times over, while two more write the settings. Every operation locks the files and reads them afresh, so
 // nothing is lost: every student a process registered (under its last name)
 // is there at the end, once; progress saved for a student the other tutor
 // renamed or deleted meanwhile is reported, not silently dropped.
@@ -75,12 +75,13 @@ TEST(TwoTutorsTest, RegisteringRenamingDeletingAndSavingAtOnceLosesNothing) {
     durability::CreateFiles();
     const std::string command = driver + " race a b " + std::to_string(PerProcess) + " > a.log 2> a.err & pa=$!; " +
                                 driver + " race b a " + std::to_string(PerProcess) + " > b.log 2> b.err & pb=$!; " +
-                                driver + " settings 20 > s.log 2> s.err; rs=$?; " +
-                                "wait $pa; ra=$?; wait $pb; rb=$?; exit $((ra | rb | rs))";
+                                driver + " settings 20 > s.log 2> s.err & ps=$!; " + driver +
+                                " settings 20 > t.log 2> t.err; rt=$?; " +
+                                "wait $pa; ra=$?; wait $pb; rb=$?; wait $ps; rs=$?; exit $((ra | rb | rs | rt))";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "trial " << trial << "\n"
-        << dir.Read("a.err") << dir.Read("b.err") << dir.Read("s.err");
+        << dir.Read("a.err") << dir.Read("b.err") << dir.Read("s.err") << dir.Read("t.err");
     Outcome a, b;
     ReadLog(dir.Read("a.log"), a);
     ReadLog(dir.Read("b.log"), b);

@@ -855,6 +855,33 @@ TEST_F(CheckedFilesTest, DeletedRecordsAreNotListed) {
   EXPECT_EQ(records.back(), 27);
 }
 
+// Each operation that changes the files settles them once, when they are
+// consistent again (a backend keeping copies elsewhere hooks in there); an
+// operation that only reads never does.
+int settled = 0;
+void CountSettled() { ++settled; }
+
+TEST_F(StudentFilesTest, EachChangingOperationSettlesTheFilesOnce) {
+  plat::SetFilesSettledHook(CountSettled);
+  const struct {
+    const char* what;
+    Operation run;
+    int settles;
+  } cases[] = {
+      {"registration", [] { Register("Ann"); }, 1},         {"second registration", [] { Register("Bob"); }, 1},
+      {"refused registration", [] { Register("Bob"); }, 1}, {"look-up", [] { FindStudent("Ann"); }, 0},
+      {"record read", [] { ReadStudentRecord(1); }, 0},     {"saved progress", [] { SaveProgress("Ann"); }, 1},
+      {"deletion", [] { DeleteStudent("Ann"); }, 1},        {"compaction", [] { CompactStudentFiles(); }, 1},
+      {"erase", [] { CreateStudentFiles(); }, 1},
+  };
+  for (const auto& c : cases) {
+    settled = 0;
+    c.run();
+    EXPECT_EQ(settled, c.settles) << c.what;
+  }
+  plat::SetFilesSettledHook(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Links and temporary files
 
