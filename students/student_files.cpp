@@ -232,22 +232,29 @@ void Flush(StoreFile& store) {
 // the old file once it is complete.
 void WriteOut(const StoreFile& store) { plat::WriteFileReplacing(store.name, store.image.data(), store.image.size()); }
 
-// Bucket n, checked: names fit, record numbers 0..400, and a link either ends
+// Bucket n's bytes, checked: names fit, record numbers 0..400, and a link either ends
 // the chain or leads on to a later overflow bucket (so no chain can loop). In
 // the header the link is the next overflow bucket, 101..121.
-IndexBucket ReadBucket(const StoreFile& index, int16_t n) {
-  uint8_t bytes[IndexBucketSize];
-  ReadRaw(index, n, bytes);
-  IndexBucket bucket;
-  if (!DecodeBucket(bytes, bucket)) Damaged(index);
-  for (const auto& slot : bucket.Slots)
-    if (slot.RecordNumber < 0 || slot.RecordNumber > MaxStudents) Damaged(index);
+const uint8_t* BucketBytes(const StoreFile& index, int16_t n) {
+  if (n < 0 || n >= index.Records()) Damaged(index);
+  const uint8_t* bytes = index.image.data() + static_cast<size_t>(n) * IndexBucketSize;
+  for (int i = 0; i < SlotsPerBucket; ++i) {
+    const uint8_t* slot = bytes + i * StudentIndexEntrySize;
+    const int16_t record_number = GetInt16(slot + 21);
+    if (slot[0] > NameLength || record_number < 0 || record_number > MaxStudents) Damaged(index);
+  }
+  const int16_t link = GetInt16(bytes + 533);
   if (n == 0) {
-    if (bucket.Link < FirstOverflowBucket || bucket.Link > LastOverflowBucket + 1) Damaged(index);
-  } else if (bucket.Link != 0 &&
-             (bucket.Link < FirstOverflowBucket || bucket.Link > LastOverflowBucket || bucket.Link <= n)) {
+    if (link < FirstOverflowBucket || link > LastOverflowBucket + 1) Damaged(index);
+  } else if (link != 0 && (link < FirstOverflowBucket || link > LastOverflowBucket || link <= n)) {
     Damaged(index);
   }
+  return bytes;
+}
+
+IndexBucket ReadBucket(const StoreFile& index, int16_t n) {
+  IndexBucket bucket;
+  DecodeBucket(BucketBytes(index, n), bucket);
   return bucket;
 }
 
@@ -422,7 +429,7 @@ int16_t CheckData(const StoreFile& data) {
   if (data.Records() < next) Damaged(data);
   const int32_t last = std::min<int32_t>(data.Records() - 1, MaxStudents);
   for (int32_t r = 1; r <= last; ++r) {
-    const int16_t status = ReadData(data, static_cast<int16_t>(r)).Status;
+    const int16_t status = GetInt16(data.image.data() + static_cast<size_t>(r) * StudentRecordSize);
     const bool sound = r < next ? (status == 1 || status == 2) : (status == 0 || (r == next && status == 1));
     if (!sound) Damaged(data);
   }
@@ -435,12 +442,15 @@ int16_t CheckData(const StoreFile& data) {
 bool IndexMatchesData(const StudentFiles& files, int16_t next) {
   using Entry = std::pair<std::string, int16_t>;
   std::vector<Entry> expected;
+  // The names are taken straight from the bytes: this runs at every
+  // operation.
   for (int16_t r = 1; r < next; ++r) {
-    StudentRecord record = ReadData(files.data, r);
-    if (record.Status != 1) continue;
-    const bool seen =
-        std::any_of(expected.begin(), expected.end(), [&](const Entry& e) { return e.first == record.Name; });
-    if (!seen) expected.emplace_back(std::move(record.Name), r);
+    const uint8_t* record = files.data.image.data() + static_cast<size_t>(r) * StudentRecordSize;
+    if (GetInt16(record) != 1) continue;
+    std::string name;
+    if (!GetString(record + 2, NameLength, name)) Damaged(files.data);
+    const bool seen = std::any_of(expected.begin(), expected.end(), [&](const Entry& e) { return e.first == name; });
+    if (!seen) expected.emplace_back(std::move(name), r);
   }
   std::vector<Entry> indexed;
   bool visited[StudentIndexRecords] = {};
@@ -450,16 +460,19 @@ bool IndexMatchesData(const StudentFiles& files, int16_t next) {
       if (visited[b]) return false;
       visited[b] = true;
       if (b >= FirstOverflowBucket) last_linked = std::max(last_linked, b);
-      const IndexBucket bucket = ReadBucket(files.index, b);
-      for (const StudentIndexEntry& slot : bucket.Slots) {
-        if (slot.RecordNumber == 0) continue;
-        if (slot.RecordNumber >= next || StudentHash(slot.Name) != chain) return false;
-        indexed.emplace_back(slot.Name, slot.RecordNumber);
+      const uint8_t* bucket = BucketBytes(files.index, b);
+      for (int i = 0; i < SlotsPerBucket; ++i) {
+        const uint8_t* slot = bucket + i * StudentIndexEntrySize;
+        const int16_t record_number = GetInt16(slot + 21);
+        if (record_number == 0) continue;
+        std::string name(reinterpret_cast<const char*>(slot + 1), slot[0]);
+        if (record_number >= next || StudentHash(name) != chain) return false;
+        indexed.emplace_back(std::move(name), record_number);
       }
-      b = bucket.Link;
+      b = GetInt16(bucket + 533);
     }
   }
-  if (ReadBucket(files.index, 0).Link <= last_linked) return false;
+  if (GetInt16(BucketBytes(files.index, 0) + 533) <= last_linked) return false;
   std::sort(expected.begin(), expected.end());
   std::sort(indexed.begin(), indexed.end());
   return indexed == expected;
