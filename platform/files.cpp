@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -341,13 +342,6 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
 void SyncRecordFile(RecordFile& file) {
   if (std::fflush(file.handle) != 0 || ::fsync(::fileno(file.handle)) != 0)
     StopWithErrno(IoWriteFailed, file.name, "flush");
-}
-
-int32_t RecordCount(RecordFile& file) {
-  if (std::fseek(file.handle, 0, SEEK_END) != 0) StopWithErrno(IoReadPastEnd, file.name, "seek");
-  const long size = std::ftell(file.handle);
-  if (size < 0) StopWithErrno(IoReadPastEnd, file.name, "seek");
-  return static_cast<int32_t>(size / file.record_size);
 }
 
 void CloseRecordFile(RecordFile& file) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"
 

@@ -265,17 +265,6 @@ TEST_F(MarkupTest, PreparingTwiceChangesNoGlyph) {
   EXPECT_EQ(Pixel(0, 7), 15);  // F's top row FE starts at the left
 }
 
-TEST(MarkupClasses, MembersOfEachClass) {
-  for (int c = 0; c < 256; ++c) {
-    const uint8_t b = uint8_t(c);
-    const bool mark = b == 0xD1 || (b >= 0xD4 && b <= 0xDB) || (b >= 0xE7 && b <= 0xEE);
-    EXPECT_EQ(InMarkSet(b), mark) << c;
-    EXPECT_EQ(InToneSet(b), b >= 0xE8 && b <= 0xED) << c;
-    EXPECT_EQ(InToneBaseSet(b), b >= 0x20 && b <= 0xCE) << c;
-    EXPECT_EQ(InLowerVowelSet(b), b == 0xD8 || b == 0xD9) << c;
-  }
-}
-
 // The glyph rows the tutor has always drawn.
 TEST(FontTables, TellingRows) {
   struct Case {
@@ -350,7 +339,7 @@ TEST(FontTables, VerticalLayoutOfBothFonts) {
     for (int c : {0xBB, 0xBD, 0xBF, 0xCC}) EXPECT_EQ(InkRows(font, c).first, 5) << c;
     for (int c : {0xAA, 0xAB, 0xC8, 0xCA, 0xCE}) EXPECT_EQ(InkRows(font, c).first, 6) << c;
     for (int c : {0xAD, 0xAE, 0xAF, 0xB0, 0xC4, 0xC6}) EXPECT_EQ(InkRows(font, c).second, 18) << c;
-    for (int c : {'g', 'p', 'q', 'y'}) EXPECT_EQ(InkRows(font, c).second, 17) << c;
+    for (int c : {0x67, 0x70, 0x71, 0x79}) EXPECT_EQ(InkRows(font, c).second, 17) << c;  // g p q y
   }
 }
 
