@@ -437,23 +437,28 @@ int16_t CheckData(const StoreFile& data) {
   return next;
 }
 
-// True when the index names exactly the active students of the data file,
-// each once, at its first record and in its own chain, and hands out no
-// overflow bucket that a chain already uses.
-bool IndexMatchesData(const StudentFiles& files, int16_t next) {
-  using Entry = std::pair<std::string, int16_t>;
-  std::vector<Entry> expected;
-  // The names are taken straight from the bytes: this runs at every
-  // operation.
+using NameAndRecord = std::pair<std::string, int16_t>;
+
+// Each active student of the data file at their first record. The names are
+// taken straight from the bytes: this runs at every operation.
+std::vector<NameAndRecord> ActiveOfData(const StoreFile& data, int16_t next) {
+  std::vector<NameAndRecord> active;
   for (int16_t r = 1; r < next; ++r) {
-    const uint8_t* record = files.data.image.data() + static_cast<size_t>(r) * StudentRecordSize;
+    const uint8_t* record = data.image.data() + static_cast<size_t>(r) * StudentRecordSize;
     if (GetInt16(record) != 1) continue;
     std::string name;
-    if (!GetString(record + 2, NameLength, name)) Damaged(files.data);
-    const bool seen = std::any_of(expected.begin(), expected.end(), [&](const Entry& e) { return e.first == name; });
-    if (!seen) expected.emplace_back(std::move(name), r);
+    if (!GetString(record + 2, NameLength, name)) Damaged(data);
+    const auto same = [&](const NameAndRecord& e) { return e.first == name; };
+    if (std::none_of(active.begin(), active.end(), same)) active.emplace_back(std::move(name), r);
   }
-  std::vector<Entry> indexed;
+  return active;
+}
+
+// Every slot in use along the chains; false when a chain leads into a
+// bucket already met, a slot names a record at or past the data file's
+// counter or sits in the chain of another hash, or the index header would
+// hand out a bucket a chain already uses.
+bool IndexedOfChains(const StoreFile& index, int16_t next, std::vector<NameAndRecord>& indexed) {
   bool visited[StudentIndexRecords] = {};
   int16_t last_linked = 0;
   for (int16_t chain = 1; chain < FirstOverflowBucket; ++chain) {
@@ -461,7 +466,7 @@ bool IndexMatchesData(const StudentFiles& files, int16_t next) {
       if (visited[b]) return false;
       visited[b] = true;
       if (b >= FirstOverflowBucket) last_linked = std::max(last_linked, b);
-      const uint8_t* bucket = BucketBytes(files.index, b);
+      const uint8_t* bucket = BucketBytes(index, b);
       for (int i = 0; i < SlotsPerBucket; ++i) {
         const uint8_t* slot = bucket + i * StudentIndexEntrySize;
         const int16_t record_number = GetInt16(slot + 21);
@@ -473,7 +478,15 @@ bool IndexMatchesData(const StudentFiles& files, int16_t next) {
       b = GetInt16(bucket + 533);
     }
   }
-  if (GetInt16(BucketBytes(files.index, 0) + 533) <= last_linked) return false;
+  return GetInt16(BucketBytes(index, 0) + 533) > last_linked;
+}
+
+// True when the index names exactly the active students of the data file,
+// each once, at their first record and in their own chain.
+bool IndexMatchesData(const StudentFiles& files, int16_t next) {
+  std::vector<NameAndRecord> indexed;
+  if (!IndexedOfChains(files.index, next, indexed)) return false;
+  std::vector<NameAndRecord> expected = ActiveOfData(files.data, next);
   std::sort(expected.begin(), expected.end());
   std::sort(indexed.begin(), indexed.end());
   return indexed == expected;
