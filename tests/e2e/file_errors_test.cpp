@@ -193,7 +193,7 @@ TEST(FileErrorsTest, AFullDiskStopsTheCompactionAndTheDeletedStudentStaysHidden)
     StudentBuffer = BlankStudentRecord();
     ASSERT_EQ(AddStudent(name), StudentDone);
   }
-  const std::string here = dir.path();
+  const std::string& here = dir.path();
   const std::string script =
       "set -e; mkdir -p disk; mount -t tmpfs -o size=512k tmpfs disk; cp Student.idx Student.dtb disk/; cd disk; "
       "dd if=/dev/zero of=filler bs=4096 > /dev/null 2>&1 || true; "
