@@ -150,4 +150,26 @@ TEST_F(CrashTest, EveryOperationKilledAtEverySystemCallLosesNoStudent) {
   }
 }
 
+// The settings file killed the same way: it is the old five bytes or the new
+// ones, never cut, never missing.
+TEST_F(CrashTest, TheSettingsWriteKilledAtEverySystemCallLeavesTheOldOrTheNewFile) {
+  const std::string old_settings("\001\001\001\001\004", 5);
+  const std::string new_settings("\001\000\001\001\004", 5);
+  int points = 0;
+  for (const char* syscall : {"write", "fsync", "rename", "close"}) {
+    for (int n = 1; n < 100; ++n) {
+      dir_.Write("KLtt.ini", old_settings);
+      const bool completed = RunKilledAt(syscall, n, "sound");
+      const std::string now = dir_.Read("KLtt.ini");
+      ASSERT_TRUE(now == old_settings || (now == new_settings)) << "killed at " << syscall << " " << n;
+      if (completed) {
+        EXPECT_EQ(now, new_settings);
+        break;
+      }
+      ++points;
+    }
+  }
+  std::printf("settings write: %d kill points\n", points);
+}
+
 }  // namespace

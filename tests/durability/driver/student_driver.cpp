@@ -10,6 +10,7 @@
 //   save NAME PAGE         the lesson's end: Thai page PAGE stored
 //   erase                  both files made empty
 //   settings COUNT         KLtt.ini written COUNT times
+//   sound                  KLtt.ini written once with the sound switched
 //   race TAG OTHER COUNT   COUNT registrations TAG1..TAGn, with renames,
 //                          deletions and saved progress among them, and
 //                          progress saved for the students of OTHER too
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "screen/run_state.h"
 #include "shell/settings.h"
 #include "students/student_files.h"
 
@@ -109,6 +111,10 @@ int main(int argc, char** argv) {
   } else if (op == "settings" && argc == 3) {
     ReadSettings();
     for (int i = std::atoi(argv[2]); i > 0; --i) WriteSettings();
+  } else if (op == "sound") {
+    ReadSettings();
+    SoundOn = SoundOn != 0 ? 0 : 1;
+    WriteSettings();
   } else if (op == "race" && argc == 5) {
     Race(arg(2), arg(3), std::atoi(argv[4]));
   } else {
