@@ -290,19 +290,31 @@ TEST_F(StudentScreensTest, SelectSkipsADeletedRecordLeftByAFailedCompaction) {
 // adds nobody, and no student is current afterwards.
 TEST_F(StudentScreensTest, AStudentGoneFromTheFilesIsNamedInAWarning) {
   Add({NewStudent("Ann"), NewStudent("Bob")});
-  ASSERT_EQ(DeleteStudent("Ann"), StudentDone);
-  CompactStudentFiles();
-  const StudentFileBytes before = FilesHere(dir_);
-
+  // Gone while the lesson runs: the other tutor deletes Ann as this one
+  // reads the key that ends the lesson.
   Start("key Esc\nkey Enter\n");
+  testsupport::RecordScreens();
+  testsupport::OnKeyRecorded([](int key) {
+    if (key != 0) return;
+    ASSERT_EQ(DeleteStudent("Ann"), StudentDone);
+    CompactStudentFiles();
+  });
   CurrentStudentName = "Ann";
   ShowStudentName();
   RunLesson(Course::Thai);
+  testsupport::OnKeyRecorded(nullptr);
   EXPECT_EQ(LastWindowLines()[0], Tis("      ไม่พบชื่อ \"Ann\" ในแฟ้มข้อมูล"));
   EXPECT_EQ(LastWindowLines()[1], Tis("     ผลการเรียนครั้งนี้จึงไม่ได้บันทึกไว้"));
   EXPECT_EQ(CurrentStudentName, "");
-  EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
+  EXPECT_EQ(FindStudent("Ann"), 1);
+  const StudentFileBytes before = FilesHere(dir_);
 
+  // Gone before a lesson or a rename starts: nothing runs, nothing is added.
+  Start("key Enter\n");
+  CurrentStudentName = "Ann";
+  RunLesson(Course::English);
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(CurrentStudentName, "");
   Start("key Esc\ntype Anna\nkey Enter Enter\n");
   CurrentStudentName = "Ann";
   RenameStudent(155, 169);
