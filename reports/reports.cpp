@@ -96,7 +96,7 @@ void ReportAllStudents() {
   // Only active students (see SelectStudent).
   std::vector<int16_t> records;
   ListActiveStudents(records);
-  const int count = static_cast<int>(records.size());
+  int count = static_cast<int>(records.size());
   if (count <= 0) {
     ShowWarning(140, 170, Message(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")));
     return;
@@ -127,7 +127,9 @@ void ReportAllStudents() {
   const std::string lesson_label = Tis("บทที่     : ");
   const std::string speed_label = Tis("ความเร็ว : ");
   for (;;) {
-    ReadStudentRecord(records[static_cast<size_t>(k - 1)]);
+    // The list is made again should another tutor have changed the files.
+    if (!ReadListedStudent(records, k)) break;
+    count = static_cast<int>(records.size());
     FillBox(120, 168, 320, 195, 7);
     FillBox(345, 168, 485, 195, 7);
     FillBox(120, 223, 275, 275, 7);

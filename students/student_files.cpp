@@ -628,6 +628,17 @@ void ListActiveStudents(std::vector<int16_t>& records) {
   CloseStore(data);
 }
 
+bool ReadListedStudent(std::vector<int16_t>& records, int& k) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (records.empty()) return false;
+    k = std::clamp(k, 1, static_cast<int>(records.size()));
+    ReadStudentRecord(records[static_cast<size_t>(k - 1)]);
+    if (StudentBuffer.Status == 1) return true;
+    ListActiveStudents(records);
+  }
+  return false;
+}
+
 void CreateStudentFiles() {
   // The old data file stays locked until both new files are in place.
   plat::RecordFile lock;

@@ -65,6 +65,11 @@ void ReadStudentRecord(int16_t n);
 // screens, the reports and the tools offer. (Deleted records stay in the
 // data file until a compaction gets through.)
 void ListActiveStudents(std::vector<int16_t>& records);
+// Reads student k (1-based) of such a list into StudentBuffer. When that
+// record is no longer an active student (another tutor on the same folder
+// changed the files since the list was made), the list is made again and k
+// brought into its range; false when no student is left.
+bool ReadListedStudent(std::vector<int16_t>& records, int& k);
 void CreateStudentFiles();
 void CompactStudentFiles();
 

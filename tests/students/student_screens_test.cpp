@@ -285,6 +285,22 @@ TEST_F(StudentScreensTest, SelectSkipsADeletedRecordLeftByAFailedCompaction) {
   EXPECT_EQ(CurrentStudentName, "Ann");
 }
 
+// The list the select window browses goes stale when another tutor deletes
+// a student meanwhile: it is made again, and no blank record is offered.
+TEST_F(StudentScreensTest, SelectFollowsAnotherTutorsDeletion) {
+  Add({NewStudent("Ann"), NewStudent("Bob"), NewStudent("Cid")});
+  Start("key Down Down Enter\n");
+  testsupport::RecordScreens();
+  testsupport::OnKeyRecorded([](int key) {
+    if (key != 0) return;
+    ASSERT_EQ(DeleteStudent("Bob"), StudentDone);
+    CompactStudentFiles();
+  });
+  SelectStudent();
+  testsupport::OnKeyRecorded(nullptr);
+  EXPECT_EQ(CurrentStudentName, "Cid");
+}
+
 // Another tutor on the same folder deleted or renamed the current student:
 // the end of a lesson says that its progress could not be stored, a rename
 // adds nobody, and no student is current afterwards.
