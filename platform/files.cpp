@@ -7,10 +7,13 @@
 // so a planted link is never followed), flushed, renamed over the old file
 // and the folder flushed; a name that is a symbolic link is replaced at its
 // target, so the link stays a link.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -306,6 +309,30 @@ void CreateReplacingFile(RecordFile& file, const std::string& name, int record_s
   if (::fchmod(fd, mode) != 0) StopWithErrno(IoAccessDenied, temporary_of, "creation");
 }
 
+void RemoveLeftTemporaries(const std::string& name) {
+  struct stat st = {};
+  char resolved[PATH_MAX];
+  const bool link = ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (link && ::realpath(name.c_str(), resolved) == nullptr) return;
+  const std::string target = link ? std::string(resolved) : name;
+  const std::string folder = FolderOf(target);
+  const size_t slash = target.rfind('/');
+  // The names CreateReplacingFile makes: "." + base + "." + six letters or
+  // digits.
+  const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string entry_name = entry->d_name;
+    if (entry_name.size() != prefix.size() + 6 || entry_name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool suffix_ok =
+        std::all_of(entry_name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry_name.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (suffix_ok) ::unlinkat(::dirfd(dir), entry_name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data) {
   if (Faulted()) IoErrorStop(IoReadPastEnd, file.name, "read");
   if (n < 0 || std::fseek(file.handle, static_cast<long>(n) * file.record_size, SEEK_SET) != 0)
@@ -434,6 +461,7 @@ void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t cou
     if (::stat(name.c_str(), &st) == 0) {
       if ((st.st_mode & 0222) == 0) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
       OpenLockedRecordFile(old_file, name, 1, false);
+      if (old_file.locked) RemoveLeftTemporaries(name);
     }
   }
   RecordFile file;

@@ -233,6 +233,11 @@ void CreateRecordFile(RecordFile& file, const std::string& name, int record_size
 // before that leaves the old file whole. A read-only old file is not
 // replaced (I/O error 5).
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size);
+// Removes what a rewrite of `name` killed midway left behind: its
+// temporary files beside the file (or its link's target). Only while the
+// caller holds the write lock under which every rewrite of `name` is made,
+// so that no other program's rewrite is in progress.
+void RemoveLeftTemporaries(const std::string& name);
 // Reads record n into data (record_size bytes); a short read is error 100.
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data);
 // The whole file from its start, whole records only.

@@ -229,6 +229,13 @@ void Flush(StoreFile& store) {
   if (!store.in_memory) plat::SyncRecordFile(store.file);
 }
 
+// Under the data file's write lock no other rewrite of the student files is
+// in progress: temporary files still there were left by one killed midway.
+void RemoveLeftTemporaries(const plat::RecordFile& lock) {
+  if (!lock.locked) return;
+  for (const char* name : {IndexFileName, DataFileName, CopyFileName}) plat::RemoveLeftTemporaries(name);
+}
+
 // Writes a file built in memory under a temporary name and lets it replace
 // the old file once it is complete.
 void WriteOut(const StoreFile& store) { plat::WriteFileReplacing(store.name, store.image.data(), store.image.size()); }
@@ -644,6 +651,7 @@ void CreateStudentFiles() {
   plat::RecordFile lock;
   struct stat st = {};
   if (::stat(DataFileName, &st) == 0) plat::OpenLockedRecordFile(lock, DataFileName, StudentRecordSize, false);
+  RemoveLeftTemporaries(lock);
   StudentFiles files;
   BlankFilesInMemory(files);
   WriteOut(files.index);
@@ -658,6 +666,7 @@ void CompactStudentFiles() {
   // which is held until the new files are in place.
   StoreFile data;
   OpenStore(data, DataFileName, StudentRecordSize, false, true);
+  RemoveLeftTemporaries(data.file);
   const int16_t next = CheckData(data);
   std::vector<StudentRecord> active;
   for (int16_t r = 1; r < next; ++r) {

@@ -118,6 +118,12 @@ class CrashTest : public ::testing::Test {
       expected[name] = 5;
     }
     EXPECT_EQ(durability::ReadStudents(), expected);
+    // The next compaction keeps everyone too, and clears away what the
+    // killed rewrite left.
+    CompactStudentFiles();
+    EXPECT_EQ(durability::ReadStudents(), expected);
+    for (const auto& entry : fs::directory_iterator("."))
+      EXPECT_NE(entry.path().filename().string().rfind(".Student.", 0), 0u) << entry.path() << " is left";
   }
 
   testsupport::TempDir dir_{false};

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -104,6 +106,23 @@ TEST(FilesTest, ReplacingFollowsTheFileItselfButNoPlantedLink) {
   ASSERT_EQ(::stat("shared/KLtt.ini", &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   for (const auto& entry : fs::directory_iterator("shared")) EXPECT_EQ(entry.path().filename(), "KLtt.ini");
+}
+
+// Under the lock of the settings write, temporary files a killed rewrite
+// left are removed; other files that merely look alike stay.
+TEST(FilesTest, ALockedRewriteClearsAwayTheTemporariesOfAKilledOne) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir(false);
+  dir.Write("KLtt.ini", "old!!");
+  for (const char* left : {".KLtt.ini.a1B2c3", ".KLtt.ini.zzzzzz"}) dir.Write(left, "cut");
+  for (const char* other : {".KLtt.ini.short", ".KLtt.ini.toolong1", "KLtt.ini.abcdef", ".Student.dtb.abcdef"})
+    dir.Write(other, "mine");
+  const uint8_t bytes[5] = {1, 1, 1, 1, 1};
+  plat::WriteFileReplacing("KLtt.ini", bytes, 5, true);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"KLtt.ini", ".KLtt.ini.short", ".KLtt.ini.toolong1", "KLtt.ini.abcdef",
+                                          ".Student.dtb.abcdef"}));
 }
 
 TEST(FilesTest, AReadOnlyFileIsNotReplaced) {
