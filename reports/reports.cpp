@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "menu/menu.h"
 #include "platform/platform.h"
@@ -92,8 +93,10 @@ void ReportOneStudent() {
 
 void ReportAllStudents() {
   CloseMenu();
-  ReadStudentRecord(0);
-  const int count = StudentBuffer.Status - 1;
+  // Only active students (see SelectStudent).
+  std::vector<int16_t> records;
+  ListActiveStudents(records);
+  int count = static_cast<int>(records.size());
   if (count <= 0) {
     ShowWarning(140, 170, Message(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")));
     return;
@@ -127,7 +130,9 @@ void ReportAllStudents() {
   const std::string lesson_label = Tis("บทที่     : ");
   const std::string speed_label = Tis("ความเร็ว : ");
   for (;;) {
-    ReadStudentRecord(static_cast<int16_t>(k));
+    // The list is made again should another tutor have changed the files.
+    if (!ReadListedStudent(records, k)) break;
+    count = static_cast<int>(records.size());
     FillBox(120, 168, 320, 195, 7);
     FillBox(345, 168, 485, 195, 7);
     FillBox(120, 223, 275, 275, 7);
