@@ -202,10 +202,10 @@ void SelectStudent() {
   DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
   SetColour(Black);
   ButtonPressed = 0;
-  DrawButton(176, 240, esc_caption, 12);
-  DrawButton(241, 240, enter_caption, 12);
-  DrawButton(306, 240, down_caption, 12);
-  DrawButton(371, 240, up_caption, 12);
+  DrawClickableButton(176, 240, esc_caption, 12, EscKey);
+  DrawClickableButton(241, 240, enter_caption, 12, EnterKey);
+  DrawClickableButton(306, 240, down_caption, 12, DownKey);
+  DrawClickableButton(371, 240, up_caption, 12, UpKey);
   DrawFrame(165, 233, 443, 285, 2, 1);
   DrawMarkup(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawMarkup(181, 266, Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);

@@ -255,6 +255,28 @@ INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                            return testsupport::CaseName(info.index, info.param.keys);
                          });
 
+// The window's four buttons take clicks as their keys; a click on the list
+// or the text beside the buttons is nothing.
+TEST_F(StudentScreensTest, SelectButtonsTakeClicks) {
+  struct Case {
+    const char* script;
+    const char* chosen;  // "" : the current student stays
+  } cases[] = {
+      {"click 330 252\nclick 265 252\n", "กร้"},                  // Down, Enter
+      {"click 395 252\nclick 265 252\n", "Bob"},                 // Up, Enter
+      {"click 330 252\nclick 200 252\n", ""},                    // Down, Esc
+      {"click 300 200\nclick 320 270\nclick 265 252\n", "Ann"},  // nothing, nothing, Enter
+  };
+  Add({NewStudent("Ann"), NewStudent(Tis("กร้")), NewStudent("Bob")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Start(c.script);
+    CurrentStudentName = "Ann";
+    SelectStudent();
+    EXPECT_EQ(CurrentStudentName, *c.chosen ? Tis(c.chosen) : "Ann");
+  }
+}
+
 TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {
   Add({NewStudent("Ann")});
   Start("key Up Down Down Enter\n");
