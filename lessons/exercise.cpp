@@ -11,23 +11,24 @@
 #include "lessons/keyboards.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 
-bool InAcceptedKeys(uint8_t c) { return c == 8 || c == 13 || c == 27 || c >= 0x20; }
-bool InTypedKeys(uint8_t c) { return c == 8 || c == 13 || c >= 0x20; }
+bool InAcceptedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
+bool InTypedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c >= 0x20; }
 
-bool InTypingBaseSet(uint8_t c) {
-  return (c >= 0x20 && c <= 0xD0) || c == 0xD2 || c == 0xD3 || (c >= 0xE0 && c <= 0xE6) || c >= 0xF0;
-}
+// In a typing line 0xFA..0xFF take a cell too.
+bool InTypingBaseSet(uint8_t c) { return IsCellBase(c) || c >= 0xFA; }
 
-bool InTypingMarkSet(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED); }
+bool InTypingMarkSet(uint8_t c) { return IsTypingMark(c); }
 
-void ClearLessonArea() { FillBox(20, 95, 615, 432, 1, 7); }
+void ClearLessonArea() { FillBox(20, 95, 615, 432, 7); }
 
 namespace {
 
@@ -36,16 +37,16 @@ constexpr int KeyboardY = 195;
 constexpr int TypingRow = 8;
 constexpr int FlashDelay_ms = 50;
 
-void ClearTypingArea() { FillBox(33, 103, 602, 220, 1, 2); }
+void ClearTypingArea() { FillBox(33, 103, 602, 220, 2); }
 
 void DrawCursor(int col, int row) {
   const int y = (row - 1) * 22 + 15;
-  FillBox((col - 1) * 9 + 1, y, col * 9, y, 1, 15);
+  FillBox((col - 1) * 9 + 1, y, col * 9, y, 15);
 }
 
 void EraseCursor(int col, int row) {
   const int y = (row - 1) * 22;
-  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 1, 2);
+  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 2);
 }
 
 // Waits for a key the typing line accepts; other keys (cursor and function
@@ -110,9 +111,9 @@ void DrawExerciseScreen(Course course) {
   DrawFrame(25, 95, 610, 228, 2, 0);
   DrawFrame(32, 102, 603, 221, 1, 1);
   ClearTypingArea();
-  FillBox(67, 237, 563, 424, 1, 0);
-  FillBox(127, 389, 147, 430, 1, 7);
-  FillBox(483, 389, 503, 430, 1, 7);
+  FillBox(67, 237, 563, 424, 0);
+  FillBox(127, 389, 147, 430, 7);
+  FillBox(483, 389, 503, 430, 7);
   for (int scan = 2; scan <= 58; ++scan) {
     if (course == Course::Thai) {
       DrawThaiKey(scan, KeyboardX, KeyboardY, 0);
@@ -121,6 +122,50 @@ void DrawExerciseScreen(Course course) {
     }
   }
 }
+
+namespace {
+
+// Draws a typed character under the line: a base character in its own cell
+// (the cursor moves on) when a base was expected, or where the expected mark
+// would stand when it is wrong; a mark one cell back, over its base.
+void DrawTypedCharacter(uint8_t c, uint8_t expected, bool wrong, int16_t& col, int row) {
+  const std::string one(1, static_cast<char>(c));
+  if (InTypingBaseSet(c)) {
+    if (InTypingBaseSet(expected)) {
+      DrawMarkupGrid(col, row, one, true);
+      ++col;
+    } else if (wrong && InTypingMarkSet(expected)) {
+      DrawMarkupGrid(col, row, one, true);
+    }
+  } else if (InTypingMarkSet(c)) {
+    // A mark lands one cell left of the column it is drawn at.
+    if (wrong) ++col;
+    DrawMarkupGrid(col, row, one, true);
+  }
+}
+
+// Marks the keystroke in LastKey against the character expected there: the
+// key flashes on the keyboard, a wrong one beeps and counts, and the
+// character is drawn under the line, white when right, light red when wrong.
+// Enter and Backspace are ordinary wrong keystrokes: LastKey becomes 255, a
+// blank cell.
+void MarkKeystroke(uint8_t expected, int16_t& col, int row, int16_t& errors, bool sound) {
+  if (ThaiKeyboardMode == 1) {
+    DrawThaiKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
+  } else {
+    DrawEnglishKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
+  }
+  if (LastKey == KeyEnter || LastKey == KeyBackspace) LastKey = 255;
+  const bool wrong = LastKey != expected;
+  if (wrong) {
+    if (sound) Beep(1000, 20);
+    ++errors;
+  }
+  SetColour(wrong ? LightRed : White);
+  DrawTypedCharacter(LastKey, expected, wrong, col, row);
+}
+
+}  // namespace
 
 bool TypeLine(int column, int row, const std::string& line, char language_letter, int16_t& seconds, int16_t& errors,
               bool sound) {
@@ -131,7 +176,7 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
   if (len == 0) return false;  // nothing to type
 
   DrawMarkupGrid(column, row - 1, "\0035\x03" + line, true);
-  SetColour(15);
+  SetColour(White);
   auto col = static_cast<int16_t>(column);
   std::string typed;
   int16_t position = 0;
@@ -140,50 +185,21 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
 
   for (;;) {
     LastKey = 0;
-    bool wrong = false;
     WaitTypingKey(col, row);
     if (position == 0) start = plat::GetTime();  // the clock starts at the first key
     EraseCursor(col, row);
-    if (ThaiKeyboardMode == 1 && LastKey >= 0x21) LastKey = ThaiKeyMap[LastKey];
-    SetColour(15);
+    LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
+    SetColour(White);
     if (InTypedKeys(LastKey) && position < len) {
-      if (ThaiKeyboardMode == 1) {
-        DrawThaiKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
-      } else {
-        DrawEnglishKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
-      }
-      // Enter and Backspace are ordinary wrong keystrokes: a blank cell.
-      if (LastKey == 13 || LastKey == 8) LastKey = 255;
-      const auto expected = static_cast<uint8_t>(line[position]);
-      if (LastKey == expected) {
-        SetColour(15);
-      } else {
-        if (sound) Beep(1000, 20);
-        ++errors;
-        wrong = true;
-        SetColour(12);
-      }
+      MarkKeystroke(static_cast<uint8_t>(line[position]), col, row, errors, sound);
       typed.push_back(static_cast<char>(LastKey));
-      const std::string one(1, static_cast<char>(LastKey));
-      if (InTypingBaseSet(LastKey)) {
-        if (InTypingBaseSet(expected)) {
-          DrawMarkupGrid(col, row, one, true);
-          ++col;
-        } else if (wrong && InTypingMarkSet(expected)) {
-          DrawMarkupGrid(col, row, one, true);
-        }
-      } else if (InTypingMarkSet(LastKey)) {
-        // A mark lands one cell left of the column it is drawn at.
-        if (wrong) ++col;
-        DrawMarkupGrid(col, row, one, true);
-      }
       position = static_cast<int16_t>(typed.size());
     }
-    if (LastKey == 27 || position == len) break;
+    if (LastKey == KeyEsc || position == len) break;
   }
 
   seconds = ElapsedSeconds(start, plat::GetTime());
-  SetColour(15);
+  SetColour(White);
   return position != len;
 }
 
@@ -200,20 +216,45 @@ std::array<std::string, 4> ResultTexts(int16_t characters, int16_t errors, int16
 }
 
 void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double speed) {
-  ClearMessageLines();
-  DrawWindow(212, 105, 428, 218, 12, 2, "\x02   " + Tis("รายงานผล") + "\x01", MessageLines);
-  FillBox(219, 137, 420, 212, 1, 0);
-  FillBox(220, 138, 419, 211, 1, 15);
+  DrawWindow(212, 105, 428, 218, 12, "\x02   " + Tis("รายงานผล") + "\x01", MessageBlock{});
+  FillBox(219, 137, 420, 212, 0);
+  FillBox(220, 138, 419, 211, 15);
   const auto texts = ResultTexts(characters, errors, seconds, speed);
   for (int i = 0; i < 4; ++i) {
-    SetColour(0);
+    SetColour(Black);
     DrawMarkup(230, 135 + 20 * i, texts[i], false);
   }
   ReadKeyCode(LastKey);
 }
 
-bool RunExercise(Course course, int16_t n) {
+namespace {
+
+// Types one line again and again until it passes: no error and at least the
+// minimum speed. Esc leaves it (LastKey).
+void PractiseLine(Course course, const std::string& line) {
   const bool thai = course == Course::Thai;
+  const auto len = static_cast<int16_t>(line.size());
+  int16_t seconds = 0;
+  int16_t errors = 0;
+  double speed = 0;
+  bool aborted = false;
+  do {
+    ClearTypingArea();
+    const int16_t col = StartColumn(course, line);
+    aborted = TypeLine(col, TypingRow, line, thai ? 'T' : 'E', seconds, errors, SoundOn != 0);
+    if (!aborted) {
+      uint8_t key = 0;
+      ReadKeyCode(key);  // the marked line stays until a key
+      speed = ComputeSpeed(len, errors, seconds, thai);
+      if (speed > LessonBestSpeed) LessonBestSpeed = speed;
+      ShowResult(len, errors, seconds, speed);
+    }
+  } while (!aborted && (errors != 0 || static_cast<double>(MinimumSpeed) > speed));
+}
+
+}  // namespace
+
+bool RunExercise(Course course, int16_t n) {
   DrawExerciseScreen(course);
   const std::string heading = Tis("แบบฝึกหัดที่ ") + std::to_string(n);
   DrawBigText(229, 149, "\x11\0036\x03" + heading);
@@ -230,28 +271,11 @@ bool RunExercise(Course course, int16_t n) {
     std::string line;
     const bool at_end = !ReadLessonLine(file, line) || IsExerciseMarker(line);
     if (!at_end && line.empty()) continue;  // nothing to type: skipped
-    if (!at_end) {
-      const auto len = static_cast<int16_t>(line.size());
-      int16_t seconds = 0;
-      int16_t errors = 0;
-      double speed = 0;
-      bool aborted = false;
-      do {
-        ClearTypingArea();
-        const int16_t col = StartColumn(course, line);
-        aborted = TypeLine(col, TypingRow, line, thai ? 'T' : 'E', seconds, errors, SoundOn != 0);
-        if (!aborted) {
-          ReadKeyCode(key);  // the marked line stays until a key
-          speed = ComputeSpeed(len, errors, seconds, thai);
-          if (speed > LessonBestSpeed) LessonBestSpeed = speed;
-          ShowResult(len, errors, seconds, speed);
-        }
-      } while (!aborted && (errors != 0 || static_cast<double>(MinimumSpeed) > speed));
-    }
+    if (!at_end) PractiseLine(course, line);
     ClearTypingArea();
-    if (at_end || LastKey == 27) break;
+    if (at_end || LastKey == KeyEsc) break;
   }
   plat::CloseTextFile(file);
   ClearLessonArea();
-  return LastKey == 27;
+  return LastKey == KeyEsc;
 }

@@ -8,6 +8,7 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -47,7 +48,7 @@ void StoreProgress(Course course, int16_t page) {
   if (lesson != StoredLesson(course)) LessonBestSpeed = 0.0;
   if (lesson != StoredLesson(course) || LessonBestSpeed > StoredSpeed(course)) StoredSpeed(course) = LessonBestSpeed;
   StoredLesson(course) = lesson;
-  SaveProgress(CurrentStudentName);
+  if (SaveProgress(CurrentStudentName) != StudentDone) ShowStudentMissing(true);
 }
 
 }  // namespace
@@ -55,24 +56,73 @@ void StoreProgress(Course course, int16_t page) {
 void RunLesson(Course course) {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
-  FindStudent(CurrentStudentName);
+  // Another tutor on the same folder may have renamed or deleted the student.
+  if (FindStudent(CurrentStudentName) != StudentDone) {
+    ShowStudentMissing(false);
+    return;
+  }
   LessonBestSpeed = StoredSpeed(course);
   if (StoredPage(course) >= EndPage(course)) {
     // The course is finished: only a beep, whatever the sound setting.
     Beep(2000, 100);
     return;
   }
-  ClearMessageLines();
   const std::string title = IsThai(course) ? Tis("    บทเรียนการพิมพ์ดีดภาษาไทย") : Tis("     บทเรียนการพิมพ์ดีดภาษาอังกฤษ");
-  DrawWindow(15, 60, 620, 435, 1, 2, title, MessageLines);
+  DrawWindow(15, 60, 620, 435, 1, title, MessageBlock{});
   DrawCourseFlag(course, 580, 68);
   DrawPageFrame();
   ThaiKeyboardMode = IsThai(course) ? 1 : 0;
   DrawCourseFlag(course, 599, 8);
   ShowIntroPages(course, EndPage(course));
   ClearLessonArea();
-  FillBox(15, 60, 620, 435, 1, 7);
+  FillBox(15, 60, 620, 435, 7);
 }
+
+namespace {
+
+struct PageRun {
+  bool exercise_done = false;
+  bool left = false;  // the exercise was left with Esc
+};
+
+// Shows page `page` line by line, running its home-row chart and its
+// exercise where their markers stand. A page beyond the last marker shows
+// empty.
+PageRun ShowPage(plat::TextFile& file, Course course, int16_t page) {
+  PageRun run;
+  plat::RewindTextFile(file);
+  int row = 6;
+  int16_t exercises_before = 0;
+  if (!FindPage(file, page, exercises_before)) return run;
+  std::string line;
+  while (ReadLessonLine(file, line) && !IsPageMarker(line)) {
+    if (IsHomeRowMarker(line)) {
+      ShowHomeRow(course);
+    } else if (IsExerciseMarker(line)) {
+      ClearLessonArea();
+      run.left = RunExercise(course, static_cast<int16_t>(exercises_before + 1));
+      if (!run.left) run.exercise_done = true;
+    } else {
+      DrawMarkup(10, row, "\0036\x03" + line, true);
+    }
+    ++row;
+  }
+  return run;
+}
+
+// The page after a key read on a page: Enter and PgDn go on, PgUp goes back
+// (a beep on page 1), Esc (left in LastKey) stays.
+int16_t PageAfterKey(int16_t page) {
+  LastKey = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyPgUp, KeyPgDn});
+  if (LastKey == KeyEnter || LastKey == KeyPgDn) return static_cast<int16_t>(page + 1);
+  if (LastKey == KeyPgUp) {
+    if (page > 1) return static_cast<int16_t>(page - 1);
+    if (SoundOn != 0) Beep(2000, 100);
+  }
+  return page;
+}
+
+}  // namespace
 
 void ShowIntroPages(Course course, int16_t end_page) {
   plat::TextFile file;
@@ -80,43 +130,14 @@ void ShowIntroPages(Course course, int16_t end_page) {
   LastKey = 32;
   int16_t page = StoredPage(course);
   if (page < 1) page = 1;  // a damaged record still starts somewhere real
-  std::string line;
-  while (page < end_page && LastKey != 27) {
-    plat::RewindTextFile(file);
-    bool exercise_done = false;
-    bool left = false;
-    int row = 6;
-    int16_t exercises_before = 0;
-    // A page beyond the last marker shows empty.
-    if (FindPage(file, page, exercises_before)) {
-      while (ReadLessonLine(file, line) && !IsPageMarker(line)) {
-        if (IsHomeRowMarker(line)) {
-          ShowHomeRow(course);
-        } else if (IsExerciseMarker(line)) {
-          ClearLessonArea();
-          left = RunExercise(course, static_cast<int16_t>(exercises_before + 1));
-          if (!left) exercise_done = true;
-        } else {
-          DrawMarkup(10, row, "\0036\x03" + line, true);
-        }
-        ++row;
-      }
-    }
-    if (exercise_done) {
+  while (page < end_page && LastKey != KeyEsc) {
+    const PageRun run = ShowPage(file, course, page);
+    if (run.exercise_done) {
       ++page;
-    } else if (left) {
-      LastKey = 27;
+    } else if (run.left) {
+      LastKey = KeyEsc;
     } else {
-      LastKey = ReadKeyCodeUntil({13, 27, 73, 81});
-      if (LastKey == 13 || LastKey == 81) {
-        ++page;
-      } else if (LastKey == 73) {
-        if (page > 1) {
-          --page;
-        } else if (SoundOn != 0) {
-          Beep(2000, 100);
-        }
-      }
+      page = PageAfterKey(page);
     }
     DrawPageFrame();
   }
@@ -139,7 +160,7 @@ void ShowHomeRow(Course course) {
 void DrawPageFrame() {
   DrawFrame(25, 95, 610, 388, 2, 0);
   DrawFrame(32, 102, 603, 381, 1, 1);
-  FillBox(33, 103, 602, 380, 1, 2);
+  FillBox(33, 103, 602, 380, 2);
   DrawFrame(50, 400, 270, 420, 2, 1);
   DrawMarkup(69, 399, "\0036\003Enter,Page Down => Next", false);
   DrawMarkup(70, 400, "\0038Enter,Page Down => Next", false);

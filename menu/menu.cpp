@@ -4,6 +4,7 @@
 #include "menu/menu.h"
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -52,20 +53,20 @@ const std::string& HotLetterText(int m) {
 // letter on the Kedmanee layout); 0 for any other code.
 int MenuOfHotKey(uint8_t code) {
   switch (code) {
-    case 33:
-    case 30:
+    case KeyAltF:
+    case KeyAltA:
       return 1;
-    case 38:
-    case 50:
+    case KeyAltL:
+    case KeyAltM:
       return 2;
-    case 19:
-    case 23:
+    case KeyAltR:
+    case KeyAltI:
       return 3;
-    case 24:
-    case 128:
+    case KeyAltO:
+    case KeyAlt9:
       return 4;
-    case 20:
-    case 47:
+    case KeyAltT:
+    case KeyAltV:
       return 5;
     default:
       return 0;
@@ -108,6 +109,44 @@ void SelectItem(int item) {
   MoveHighlight(old_item, item);
 }
 
+// Clicks on the bar and the pull-downs are the keys that do the same: a
+// title its Alt hot key (Esc for the open menu's own pressed title), an item
+// the keys that highlight it from the first or the last item and Enter, and
+// anywhere outside the open pull-down Esc.
+constexpr uint8_t TitleHotScan[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
+// Every title lies in this band of the bar.
+constexpr int BarTop = 33, BarBottom = 58;
+
+void RegisterTitleClick(int m, bool pressed) {
+  const int x = Menus[m].captionX[0], y = Menus[m].captionY[0];
+  const int x2 = x + 8 * static_cast<int>(MenuCaption(m, 0).size()) + 5;
+  const plat::PcKey key = pressed ? EscKey : plat::PcKey{0, TitleHotScan[m]};
+  plat::RegisterClick(x - 1, y - 1, x2 + 1, y + 24, {key});
+}
+
+void RegisterItemClick(int m, int item) {
+  const MenuRecord& menu = Menus[m];
+  plat::ClickKeys keys;
+  auto add = [&keys](plat::PcKey key) { keys.keys[keys.count++] = key; };
+  if (item <= 3 || menu.itemCount < 5) {
+    add(PgUpKey);
+    for (int i = 1; i < item; ++i) add(DownKey);
+  } else {
+    add(PgDnKey);
+    for (int i = item; i < menu.itemCount; ++i) add(UpKey);
+  }
+  add(EnterKey);
+  const int top = menu.y1 + 20 * item - 20;
+  plat::RegisterClick(menu.x1 + 1, top, menu.x2 - 1, top + 19, keys);
+}
+
+// While a command or the exit question runs, the bar takes no clicks: its
+// keys mean other things to the command's own screens.
+void ForgetBarClicks() { plat::ForgetClicks(0, BarTop, plat::MaxX(), BarBottom); }
+void RegisterBarClicks() {
+  for (int m = 1; m <= 5; ++m) RegisterTitleClick(m, false);
+}
+
 }  // namespace
 
 void ResetMenus() {
@@ -144,10 +183,7 @@ void ResetMenus() {
   SetCaption(5, 1, " เกี่ยวกับโปรแกรม", " About");
   SetCaption(5, 2, " คำแนะนำประจำวัน", " Tip of the day");
 
-  MenuOpen = 0;
-  CurrentMenu = 1;
-  for (int m = 1; m <= 5; ++m) SelectedItem[m] = 1;
-  ExitRequested = 0;
+  MenuBar = MenuBarState{};
   plat::FreeImage(SavedUnderMenu);
   MenuAreaSaved = false;
 }
@@ -164,14 +200,15 @@ void SetMenuCommand(int m, int item, MenuCommand command) {
 }
 
 void DrawMenuTitle(int m) {
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
-  DrawButton(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10, 0);
+  DrawButton(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10);
   // The hot letter in red, exactly over the same letter of the caption.
-  SetColour(4);
+  SetColour(Red);
   const HotLetter at = HotLetterAt[m][LanguageIndex()];
   DrawMarkup(at.x, at.y, HotLetterText(m), false);
-  SetColour(0);
+  SetColour(Black);
+  RegisterTitleClick(m, false);
 }
 
 void DrawMenuBar() {
@@ -185,17 +222,21 @@ void OpenMenu(int m) {
 
   const MenuRecord& menu = Menus[m];
   ButtonPressed = 1;
-  SetColour(0);
-  DrawButton(menu.captionX[0], menu.captionY[0], MenuCaption(m, 0), 10, 0);
+  SetColour(Black);
+  DrawButton(menu.captionX[0], menu.captionY[0], MenuCaption(m, 0), 10);
 
   plat::GetImage(menu.x1, menu.y1, menu.x2 + 3, menu.y2 + 3, SavedUnderMenu);
   MenuAreaSaved = true;
 
-  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 1, 8);  // the shadow
-  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 1, 0);
-  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 1, 15);
+  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 8);  // the shadow
+  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 0);
+  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 15);
   for (int i = 1; i <= menu.itemCount; ++i) DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
   MoveHighlight(1, SelectedItem[m]);
+
+  RegisterTitleClick(m, true);
+  plat::RegisterClickOutside(menu.x1, menu.y1, menu.x2 + 3, menu.y2 + 3, {EscKey});
+  for (int i = 1; i <= menu.itemCount; ++i) RegisterItemClick(m, i);
 }
 
 void CloseMenu() {
@@ -210,18 +251,21 @@ void CloseMenu() {
 
 void MoveHighlight(int old_item, int new_item) {
   const MenuRecord& menu = Menus[CurrentMenu];
-  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 1, 15);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 15);
   DrawMarkup(menu.captionX[old_item], menu.captionY[old_item], "\0030" + MenuCaption(CurrentMenu, old_item), false);
-  FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, 1, MenuColour);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, MenuColour);
   DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
              "\x02\0036\x03" + MenuCaption(CurrentMenu, new_item) + "\x01\0030", false);
+  // The two bars filled over their items' rows; the items take clicks again.
+  for (const int item : {old_item, new_item})
+    if (item >= 1 && item <= menu.itemCount) RegisterItemClick(CurrentMenu, item);
 }
 
 void MainKey(uint8_t code) {
   // The code alone counts: plain characters with an Alt key's number act
   // like it ("!" opens File, "-" asks to leave).
   if (const int m = MenuOfHotKey(code)) CurrentMenu = static_cast<uint8_t>(m);
-  if (MenuOfHotKey(code) != 0 || code == 27) {
+  if (MenuOfHotKey(code) != 0 || code == KeyEsc) {
     MenuOpen = 1;
     OpenMenu(CurrentMenu);
     do {
@@ -233,7 +277,7 @@ void MainKey(uint8_t code) {
     } while (MenuOpen == 1 && ExitRequested == 0);
     DrawMenuTitle(CurrentMenu);
     CloseMenu();
-  } else if (code == 45) {
+  } else if (code == KeyAltX) {
     ConfirmExit();
   }
 }
@@ -243,31 +287,31 @@ void MenuKey(uint8_t code) {
     const int count = Menus[CurrentMenu].itemCount;
     const int selected = SelectedItem[CurrentMenu];
     switch (code) {
-      case 72:
+      case KeyUp:
         SelectItem(selected == 1 ? count : selected - 1);
-        break;  // Up
-      case 80:
+        break;
+      case KeyDown:
         SelectItem(selected == count ? 1 : selected + 1);
-        break;  // Down
-      case 73:
+        break;
+      case KeyPgUp:
         SelectItem(1);
-        break;  // PgUp
-      case 81:
+        break;
+      case KeyPgDn:
         SelectItem(count);
-        break;  // PgDn
-      case 77:
+        break;
+      case KeyRight:
         ChangeMenu(CurrentMenu == 5 ? 1 : CurrentMenu + 1);
-        break;  // Right
-      case 75:
+        break;
+      case KeyLeft:
         ChangeMenu(CurrentMenu == 1 ? 5 : CurrentMenu - 1);
-        break;  // Left
-      case 71:
+        break;
+      case KeyHome:
         ChangeMenu(1);
-        break;  // Home
-      case 79:
+        break;
+      case KeyEnd:
         ChangeMenu(5);
-        break;  // End
-      case 45:  // Alt+X
+        break;
+      case KeyAltX:
         CloseMenu();
         ConfirmExit();
         OpenMenu(CurrentMenu);
@@ -276,14 +320,15 @@ void MenuKey(uint8_t code) {
         if (const int target = MenuOfHotKey(code); target != 0 && target != CurrentMenu) ChangeMenu(target);
         break;
     }
-  } else if (code == 13) {
+  } else if (code == KeyEnter) {
     RunMenuCommand(CurrentMenu);
   }
-  if (code == 27) MenuOpen = 0;
+  if (code == KeyEsc) MenuOpen = 0;
 }
 
 void RunMenuCommand(int m) {
   const int item = SelectedItem[m];
+  ForgetBarClicks();
   if (m == 1 && item == 5) {
     CloseMenu();
     ConfirmExit();
@@ -291,16 +336,18 @@ void RunMenuCommand(int m) {
     if (m == 5 && item == 2) CloseMenu();
     if (MenuCommand command = Commands[m][item]) command();
   }
+  RegisterBarClicks();
   OpenMenu(m);
 }
 
 void ConfirmExit() {
-  // The question is the same in both languages.
-  SetMessageLines(Tis("   ยกเลิกการทำงานทั้งหมด"), "?");
   const std::string title =
       MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
   if (SoundOn) Beep(1000, 200);
-  if (ConfirmBox(210, 150, title, MessageLines)) ExitRequested = 1;
+  // The question is the same in both languages.
+  ForgetBarClicks();
+  if (ConfirmBox(210, 150, title, Message(Tis("   ยกเลิกการทำงานทั้งหมด"), "?"))) ExitRequested = 1;
+  RegisterBarClicks();
 }
 
 void UpdateSoundCaption() {

@@ -6,6 +6,7 @@
 // [SECTION] Saved screen areas
 // [SECTION] Stroked title font
 // [SECTION] Keyboard
+// [SECTION] Clicks
 // [SECTION] Speaker and clock
 // [SECTION] Data files
 // [SECTION] Backends
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,6 @@ void SetDrawColour(int colour);
 int GetDrawColour();
 // The fill is always solid; only its colour changes.
 void SetFillColour(int colour);
-int GetFillColour();
 // Line style: solid, or a user 16-bit pattern whose bit 0 is the first pixel
 // of every line drawn (each line starts the pattern afresh).
 void SetSolidLine();
@@ -115,7 +116,12 @@ struct PcKey {
   uint8_t scan;
 };
 
-// True when a key is waiting (never waits).
+// True when a key is waiting. With none waiting it lets the clock run on to
+// its next tick (about 55 ms; the SDL backend sleeps meanwhile), so a loop
+// that polls it does not spin a core. When nothing was drawn, no clock read
+// and no sound or delay made since the last poll that found nothing, the
+// caller is only waiting, and the poll sleeps until a key comes (or the
+// window is closed): a screen where nothing blinks does not wake.
 bool KeyAvailable();
 // Waits for a key and gives its first code byte; an extended key gives 0
 // first and its scan code on the next call.
@@ -146,6 +152,41 @@ bool PcKeyFromChar(char c, PcKey& key);
 // Backspace, Tab, Space, Up, Down, Left, Right, Home, End, PgUp, PgDn,
 // Insert, Delete, F1..F12, or Shift+, Ctrl+, Alt+ before a key.
 bool PcKeyFromName(const std::string& name, PcKey& key);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Clicks
+// ---------------------------------------------------------------------------
+
+// A click is keys. A widget that draws something clickable registers its
+// rectangle with the keys it stands for; a backend turns a left click at a
+// screen pixel into those keys (ClickAt) and hands them to the program like
+// typed keys, so no screen ever sees a mouse.
+//
+// A registration lasts until its area is restored: a Bar or a PutImage that
+// covers its rectangle wholly drops it (a window put back, a box filled over,
+// a highlight bar repainted), and OpenScreen drops them all. Whatever is drawn
+// there again registers again. Where rectangles overlap the newest wins.
+
+constexpr int MaxClickKeys = 4;
+struct ClickKeys {
+  PcKey keys[MaxClickKeys] = {};
+  int count = 0;  // 0: nothing to click there
+};
+
+// A left click inside (x1, y1)-(x2, y2) gives these keys (at most
+// MaxClickKeys). An older registration whose rectangle this one covers
+// wholly is dropped.
+void RegisterClick(int x1, int y1, int x2, int y2, std::initializer_list<PcKey> keys);
+void RegisterClick(int x1, int y1, int x2, int y2, const ClickKeys& keys);
+// A left click that hits no registered rectangle and lies outside
+// (x1, y1)-(x2, y2) gives these keys (an open pull-down closes). It lasts
+// like a registration of that rectangle.
+void RegisterClickOutside(int x1, int y1, int x2, int y2, std::initializer_list<PcKey> keys);
+// Drops every registration whose rectangle lies wholly inside (x1, y1)-(x2, y2)
+// without drawing there (a part of the screen that stops taking clicks).
+void ForgetClicks(int x1, int y1, int x2, int y2);
+// The keys a left click at screen pixel (x, y) stands for.
+ClickKeys ClickAt(int x, int y);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Speaker and clock
@@ -187,36 +228,63 @@ enum IoError : int {
 
 // Ends the program at once: one line on standard error naming the file and
 // the operation, exit code `code`. Used for every data file failure, and for
-// a file whose contents are out of range (a damaged file).
-[[noreturn]] void IoErrorStop(int code, const std::string& file_name, const char* operation);
-// Fuzz targets only: called instead of ending the program (after the error
-// line is written and every data file still open is closed); it must not
-// return (it jumps back to the target).
-using IoErrorHandler = void (*)(int code);
-void SetIoErrorHandler(IoErrorHandler handler);
+// a file whose contents are out of range (a damaged file). With `cause`
+// (an errno value, 0 for none) the line ends with what the system said.
+[[noreturn]] void IoErrorStop(int code, const std::string& file_name, const char* operation, int cause = 0);
+// The backend's way of showing a file-error stop to a person (a message box
+// of the window), called with the error line before the program ends; none
+// by default (the line on standard error is all).
+using IoErrorNotice = void (*)(const std::string& message);
+void SetIoErrorNotice(IoErrorNotice notice);
+// Called each time a set of files is consistent on disk again after a
+// change: the end of every write-locked operation (a student file operation,
+// the settings write). A backend that keeps the files elsewhere as well
+// copies them from here; none by default.
+using FilesSettledHook = void (*)();
+void SetFilesSettledHook(FilesSettledHook hook);
 
 // A file of fixed-size records in the working directory. Every operation is
-// checked; a failure is an IoErrorStop.
+// checked; a failure is an IoErrorStop. Transfers are unbuffered: each write
+// reaches the file before the call returns, in the order of the calls.
 struct RecordFile {
   std::FILE* handle = nullptr;
-  std::string name;  // the name the program knows the file by
-  std::string path;  // where it is written (a temporary name while replacing)
+  std::string name;    // the name the program knows the file by
+  std::string path;    // where it is written (a temporary name while replacing)
+  std::string target;  // while replacing: the file renamed over (a link's target)
   int record_size = 1;
   bool replacing = false;
+  bool locked = false;  // holds a write lock: closing it settles the files
 };
 // Opens an existing file for reading and writing (reading only when
 // read_only is set).
 void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only = false);
+// The same, holding an fcntl lock on the whole file until it is closed:
+// shared when read_only, else exclusive; it waits for another program's
+// lock. When the name was given to a new file meanwhile (a rebuild renamed
+// one over it), the new file is opened and locked instead. Closing any other
+// handle of the same file in this program would drop the lock: open the
+// file once while it is locked.
+void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only);
 // Creates or truncates the file.
 void CreateRecordFile(RecordFile& file, const std::string& name, int record_size);
-// Creates the file under a temporary name; CloseRecordFile renames it over
-// `name` once it is complete, so a failure or a crash before that leaves the
-// old file whole.
+// Creates the file under a new unique temporary name beside it (beside the
+// target when `name` is a symbolic link); CloseRecordFile renames it over the
+// old file once it is complete and flushed to disk, so a failure or a crash
+// before that leaves the old file whole. A read-only old file is not
+// replaced (I/O error 5).
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size);
+// Removes what a rewrite of `name` killed midway left behind: its
+// temporary files beside the file (or its link's target). Only while the
+// caller holds the write lock under which every rewrite of `name` is made,
+// so that no other program's rewrite is in progress.
+void RemoveLeftTemporaries(const std::string& name);
 // Reads record n into data (record_size bytes); a short read is error 100.
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data);
+// The whole file from its start, whole records only.
+void ReadAllRecords(RecordFile& file, std::vector<uint8_t>& bytes);
 void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data);
-int32_t RecordCount(RecordFile& file);  // whole records in the file
+// Everything written so far is on the disk before the next write starts.
+void SyncRecordFile(RecordFile& file);
 void CloseRecordFile(RecordFile& file);
 
 // A DOS text file read line by line (CR LF or LF endings).
@@ -232,13 +300,12 @@ bool TextAtEnd(TextFile& file);
 void RewindTextFile(TextFile& file);
 void CloseTextFile(TextFile& file);
 
-// Tests only: the next `operations` checked file operations succeed and the
-// one after fails as a write or read error would (negative: no fault).
-void InjectFileFault(int operations);
-
-// Whole-file helpers for small files (the settings, the big fonts).
+// Whole-file helpers for small files (the settings, the big fonts). With
+// `lock`, the old file (when there is one) is write-locked while it is
+// replaced, so that two programs writing it take turns; the files are then
+// settled once it is in place.
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
-void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count);
+void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count, bool lock = false);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Backends
@@ -250,10 +317,12 @@ struct Backend {
   Adapter (*detect_adapter)();
   void (*open)();
   void (*close)();
-  // Shows the screen area that changed (inclusive rectangle).
+  // Shows a screen area that changed (inclusive rectangle). A change far
+  // apart comes as several calls, one a rectangle, right before a wait or a
+  // delay begins; a backend may send them together when it begins.
   void (*present)(const uint8_t* pixels, int x1, int y1, int x2, int y2);
-  // Waits up to timeout_ms (or forever when negative) for a key; true when
-  // one is waiting. Shows the changed screen first.
+  // Waits for a key up to timeout_ms, to the next clock tick when 0, or
+  // forever when negative; true when one is waiting.
   bool (*wait_key)(int timeout_ms);
   PcKey (*take_key)();  // only after wait_key said yes
   void (*tone_on)(int freq_hz);
@@ -266,43 +335,7 @@ struct Backend {
 void UseBackend(const Backend* backend);
 const Backend* CurrentBackend();
 
-// The headless backend: scripted keys, virtual time, logged tones.
-struct ScriptedKey {
-  PcKey key;
-  int wait_ms;              // virtual time that passes before the key arrives
-  std::string shot_before;  // non-empty: a screenshot is due before this key
-};
-struct ToneEvent {
-  int64_t at_ms;
-  int freq_hz;  // 0: tone off
-};
-struct HeadlessConfig {
-  std::vector<ScriptedKey> keys;
-  std::string shot_dir = ".";
-  std::string final_shot;              // screenshot taken when the script is used up
-  int64_t start_ms = 9 * 3600 * 1000;  // 09:00:00.00
-  CalendarDate date = {2026, 1, 5};
-  bool hercules = false;
-  std::string tone_log;  // non-empty: each tone is appended to this file
-};
-void UseHeadlessBackend(const HeadlessConfig& config);
-// Reads a key script into config.keys and config.final_shot: one command a
-// line, '#' comments: "key NAME..." (see PcKeyFromName), "type TEXT" (each
-// character as the US key that types it), "wait MS" (virtual time before
-// the next key), "shot NAME" (a screenshot when the program next waits for
-// a key after all earlier keys are used). False with a message on a bad line.
-bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error);
-const std::vector<ToneEvent>& HeadlessTones();
-// Screenshots written so far (file names).
-const std::vector<std::string>& HeadlessShots();
-// How many of the script's keys the program has taken.
-size_t HeadlessKeysTaken();
-// Virtual time now, ms since midnight of the start date.
-int64_t HeadlessNowMs();
-// Writes the screen as a 16-colour paletted PNG; false on failure.
-bool WritePng(const std::string& path, const uint8_t* pixels = nullptr);
-// Reads a paletted PNG written by WritePng into 640x480 colour indices.
-bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels);
+// The headless backend and the test hooks are in platform/headless/headless.h.
 
 // The real window (only in programs linked with the SDL backend).
 void UseSdlBackend();

@@ -10,7 +10,7 @@
 #include "lessons/lesson_flow.h"
 #include "screen/markup.h"
 #include "screen/tis620.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -282,15 +282,21 @@ TEST(LessonFlowTest, HomeRowChart) {
     flowtest::StoreStudents({{"ab", p}});
     const std::string before = flowtest::StoredRecord(dir, 1);
 
-    const LessonRun run = RunLessonScript(dir, ThaiLesson + "shot chart\nkey " + c.key + "\nshot page\nkey Esc\n");
+    const LessonRun run = RunLessonScript(dir, ThaiLesson + "key " + c.key + "\nkey Esc\n");
     EXPECT_EQ(run.record, flowtest::WithProgress(before, true, c.stored, 0, 0.0))
         << c.key << ": " << flowtest::Describe(run.record, true);
-    if (std::string(c.key) == "PgDn") {
-      testsupport::StartHeadless();
-      testsupport::ShowPixels(testsupport::LoadPng("chart"));
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-home-row"));
-    }
   }
+}
+
+TEST(LessonFlowTest, HomeRowChartScreen) {
+  TempDir dir;
+  Progress p;
+  p.thi_page = 9;
+  flowtest::StoreStudents({{"ab", p}});
+  RunLessonScript(dir, ThaiLesson + "shot chart\nkey Esc\n");
+  testsupport::StartHeadless();
+  testsupport::ShowPixels(testsupport::LoadPng("chart"));
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-home-row"));
 }
 
 // Closing the window (the script running out) on a page or inside an
@@ -341,6 +347,56 @@ TEST(LessonFlowTest, FirstPagesOfTheDeliveredCourses) {
     testsupport::StartHeadless();
     testsupport::ShowPixels(testsupport::LoadPng("page"));
     EXPECT_TRUE(testsupport::MatchesGolden(c.golden));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Which page of the delivered English course the shot shows: the page area
+// compared with each page drawn here as the lesson draws it.
+int ShownEnglishPage(const std::string& shot_name) {
+  const std::vector<uint8_t> shot = testsupport::LoadPng(shot_name);
+  testsupport::StartHeadless();
+  plat::TextFile file;
+  plat::OpenTextFile(file, IntroFileName(Course::English));
+  int found = -1;
+  for (int16_t k = 1; k <= 73 && found < 0; ++k) {
+    plat::RewindTextFile(file);
+    int16_t before = 0;
+    if (!FindPage(file, k, before)) break;
+    DrawPageFrame();
+    std::string line;
+    for (int row = 6; ReadLessonLine(file, line) && !IsPageMarker(line); ++row) {
+      if (!IsExerciseMarker(line) && !IsHomeRowMarker(line)) DrawMarkup(10, row, "\0036\x03" + line, true);
+    }
+    if (testsupport::SameArea(shot, 33, 103, 602, 380)) found = k;
+  }
+  plat::CloseTextFile(file);
+  return found;
+}
+
+// The delivered English course around the finger chart, as its pages tell
+// the student: page 4 announces the chart and says to close it with the
+// space bar, which leaves the rest of page 5 on the screen; Enter or Page
+// Down on the chart goes straight past page 5 to the finger notes of page 6,
+// so page 5 holds nothing that page 6 and the chart do not say.
+TEST(LessonFlowTest, DeliveredEnglishFingerChartPages) {
+  struct Case {
+    const char* closing_key;
+    int shown;
+  };
+  for (const Case& c : {Case{"Enter", 6}, Case{"PgDn", 6}, Case{"Space", 5}}) {
+    TempDir dir;
+    Progress p;
+    p.eng_page = 4;
+    flowtest::StoreStudents({{"ab", p}});
+    RunLessonScript(dir, EnglishLesson + "shot before\nkey Enter\nshot chart\nkey " + c.closing_key +
+                             "\nshot after\nkey Esc\n");
+    EXPECT_EQ(ShownEnglishPage("before"), 4) << c.closing_key;
+    EXPECT_EQ(ShownEnglishPage("chart"), -1) << c.closing_key << ": the chart covers the page";
+    EXPECT_EQ(ShownEnglishPage("after"), c.shown) << c.closing_key;
   }
 }
 

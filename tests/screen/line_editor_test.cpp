@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/markup.h"
@@ -36,7 +37,7 @@ constexpr int AreaY2 = Row * 22 + 2;
 int CellX(int column) { return (column - 1) * 9; }
 int CellY() { return (Row - 1) * 22; }
 
-void DrawField() { FillBox(AreaX1, AreaY1, AreaX2, AreaY2, 1, Green); }
+void DrawField() { FillBox(AreaX1, AreaY1, AreaX2, AreaY2, Green); }
 
 // A glyph where it should stand: in a cell counted from the field's first
 // (0 = column 28), `down` pixels below the cell's top.
@@ -53,7 +54,7 @@ std::string ExpectedField(const std::vector<Glyph>& glyphs) {
   DrawField();
   SetColour(15);
   for (const Glyph& g : glyphs) DrawGlyph(CellX(Column + g.cell), CellY() + g.down, g.byte);
-  const std::string expected = Dump(AreaX1, AreaY1, AreaX2, AreaY2);
+  std::string expected = Dump(AreaX1, AreaY1, AreaX2, AreaY2);
   plat::PutImage(AreaX1, AreaY1, editor_pixels);
   return expected;
 }
@@ -164,6 +165,7 @@ TEST_F(LineEditorTest, DropsThe21stCharacterSilentlyAndCountsMarks) {
   EXPECT_EQ(Edit("type ddddddddddddddddddd\ntype h\ntype d\nkey Enter\n"), std::string(19, '\xA1') + "\xE9");
   EXPECT_EQ(ErrorBeeps(), 0);
   std::vector<Glyph> glyphs;
+  glyphs.reserve(20);
   for (int i = 0; i < 19; ++i) glyphs.push_back({i, 0xA1});
   glyphs.push_back({18, 0xE9});
   EXPECT_EQ(Dump(AreaX1, AreaY1, AreaX2, AreaY2), ExpectedField(glyphs));

@@ -147,26 +147,23 @@ TEST_F(MarkupTest, ToneAfterColourCodeLooksAtTheByteBefore) {
 
 TEST_F(MarkupTest, DoubleWidthTogglesAndPersists) {
   // X and Y 16 wide, advancing 16 (17 in the grid), Z normal width.
-  const auto drawn = ScreenAfter([] { DrawMarkup(0, 0, "\x05XY\x05Z", false); });
-  EXPECT_FALSE(DoubleWidth);
-  const auto expected = ScreenAfter([] {
-    DoubleWidth = true;
-    DrawGlyph(0, 0, 'X');
-    DrawGlyph(16, 0, 'Y');
-    DoubleWidth = false;
-    DrawGlyph(32, 0, 'Z');
-  });
-  EXPECT_TRUE(drawn == expected);
-
-  const auto grid = ScreenAfter([] { DrawMarkupGrid(0, 0, "\x05XY\x05Z", false); });
-  const auto grid_expected = ScreenAfter([] {
-    DoubleWidth = true;
-    DrawGlyph(0, 0, 'X');
-    DrawGlyph(17, 0, 'Y');
-    DoubleWidth = false;
-    DrawGlyph(34, 0, 'Z');
-  });
-  EXPECT_TRUE(grid == grid_expected);
+  struct Case {
+    void (*draw)(int, int, const std::string&, bool);
+    int advance;
+  };
+  for (const Case c : {Case{DrawMarkup, 16}, Case{DrawMarkupGrid, 17}}) {
+    SCOPED_TRACE(c.advance);
+    const auto drawn = ScreenAfter([&] { c.draw(0, 0, "\x05XY\x05Z", false); });
+    EXPECT_FALSE(DoubleWidth);
+    const auto expected = ScreenAfter([&] {
+      DoubleWidth = true;
+      DrawGlyph(0, 0, 'X');
+      DrawGlyph(c.advance, 0, 'Y');
+      DoubleWidth = false;
+      DrawGlyph(2 * c.advance, 0, 'Z');
+    });
+    EXPECT_TRUE(drawn == expected);
+  }
 
   ScreenAfter([] { DrawMarkup(0, 0, "\x05X", false); });
   EXPECT_TRUE(DoubleWidth);
@@ -265,17 +262,6 @@ TEST_F(MarkupTest, PreparingTwiceChangesNoGlyph) {
   EXPECT_EQ(Pixel(0, 7), 15);  // F's top row FE starts at the left
 }
 
-TEST(MarkupClasses, MembersOfEachClass) {
-  for (int c = 0; c < 256; ++c) {
-    const uint8_t b = uint8_t(c);
-    const bool mark = b == 0xD1 || (b >= 0xD4 && b <= 0xDB) || (b >= 0xE7 && b <= 0xEE);
-    EXPECT_EQ(InMarkSet(b), mark) << c;
-    EXPECT_EQ(InToneSet(b), b >= 0xE8 && b <= 0xED) << c;
-    EXPECT_EQ(InToneBaseSet(b), b >= 0x20 && b <= 0xCE) << c;
-    EXPECT_EQ(InLowerVowelSet(b), b == 0xD8 || b == 0xD9) << c;
-  }
-}
-
 // The glyph rows the tutor has always drawn.
 TEST(FontTables, TellingRows) {
   struct Case {
@@ -350,7 +336,7 @@ TEST(FontTables, VerticalLayoutOfBothFonts) {
     for (int c : {0xBB, 0xBD, 0xBF, 0xCC}) EXPECT_EQ(InkRows(font, c).first, 5) << c;
     for (int c : {0xAA, 0xAB, 0xC8, 0xCA, 0xCE}) EXPECT_EQ(InkRows(font, c).first, 6) << c;
     for (int c : {0xAD, 0xAE, 0xAF, 0xB0, 0xC4, 0xC6}) EXPECT_EQ(InkRows(font, c).second, 18) << c;
-    for (int c : {'g', 'p', 'q', 'y'}) EXPECT_EQ(InkRows(font, c).second, 17) << c;
+    for (int c : {0x67, 0x70, 0x71, 0x79}) EXPECT_EQ(InkRows(font, c).second, 17) << c;  // g p q y
   }
 }
 

@@ -13,7 +13,7 @@
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 #include "shell/screens.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -22,7 +22,7 @@ using testsupport::TempDir;
 
 // The white page of the tip box with these lines on it, drawn here.
 void DrawTipPage(const std::vector<std::string>& lines) {
-  FillBox(156, 141, 484, 294, 1, 15);
+  FillBox(156, 141, 484, 294, 15);
   SetColour(0);
   for (size_t i = 0; i < lines.size(); ++i) DrawMarkup(160, 145 + 22 * static_cast<int>(i), lines[i], false);
 }
@@ -134,6 +134,20 @@ TEST(TipOfTheDayTest, DeliveredTip) {
   EXPECT_TRUE(testsupport::MatchesGolden("flow-tip"));
 }
 
+// The tip's OK takes a click, which closes it as a key does; a click on the
+// page does nothing, and the box leaves no clicks behind.
+TEST(TipOfTheDayTest, OkTakesAClick) {
+  TempDir dir;
+  // OK at (285, 315)-(354, 339).
+  testsupport::StartHeadless("click 300 200\nclick 320 327\nkey x\n");
+  DrawMainScreen();
+  ShowTipOfTheDay();
+  EXPECT_EQ(plat::HeadlessKeysTaken(), 2u);
+  EXPECT_EQ(plat::ReadKey(), 'x');
+  for (int y = 100; y <= 350; y += 2)
+    for (int x = 140; x <= 500; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+}
+
 // The About box reads the same in both menu languages; only the title
 // changes. Any key closes it and leaves the main body behind.
 TEST(AboutBoxTest, SameTextsInBothLanguages) {
@@ -151,11 +165,9 @@ TEST(AboutBoxTest, SameTextsInBothLanguages) {
     EXPECT_EQ(testsupport::CountColour(145, 125, 495, 375, 7), 351 * 251) << "the box is gone";
     ASSERT_FALSE(testsupport::Recorded("wd").empty());
     shown[language - 1] = testsupport::Recorded("wd").front()->pixels;
-    if (language == 1) {
-      testsupport::ShowRecorded(*testsupport::Recorded("wd").front());
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-about"));
-    }
   }
+  testsupport::ShowPixels(shown[0]);
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-about"));
   testsupport::ShowPixels(shown[1]);
   EXPECT_TRUE(testsupport::SameArea(shown[0], 145, 125 + 30, 495, 375)) << "the body";
   EXPECT_FALSE(testsupport::SameArea(shown[0], 145, 125, 495, 125 + 29)) << "the title";

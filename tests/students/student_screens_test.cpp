@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "lessons/lesson_flow.h"
 #include "menu/menu.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
@@ -83,9 +85,9 @@ StudentFileBytes FilesWith(const std::vector<StudentRecord>& students) {
 std::string StudentBoxFor(const std::string& name) {
   plat::SavedImage screen;
   plat::GetImage(101, 451, 269, 470, screen);
-  FillBox(101, 451, 269, 470, 1, 8);
+  FillBox(101, 451, 269, 470, 8);
   if (!name.empty()) DrawMarkup(105, 451, "\0036\x03" + name, false);
-  const std::string expected = Dump(101, 451, 269, 470);
+  std::string expected = Dump(101, 451, 269, 470);
   plat::PutImage(101, 451, screen);
   return expected;
 }
@@ -170,7 +172,7 @@ TEST_F(StudentScreensTest, AnEmptyNameClosesTheWindowAndKeepsTheCurrentStudent) 
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(StudentBox(), StudentBoxFor("Ann"));
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
-  EXPECT_EQ(MessageLines[0], "");
+  EXPECT_EQ(LastWindowLines()[0], "");
   // No warning waited for a key.
   uint8_t code = 0;
   ReadKeyCode(code);
@@ -186,8 +188,8 @@ TEST_F(StudentScreensTest, ANameAlreadyThereIsRefusedWithOneSpacePerMark) {
   ShowStudentName();
   RegisterStudent(155, 169);
   // ิ and ์ take a space each; ั does not here.
-  EXPECT_EQ(MessageLines[0], "  " + Tis("         ชื่อ \"สมศักดิ์\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
-  EXPECT_EQ(MessageLines[1], Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่"));
+  EXPECT_EQ(LastWindowLines()[0], "  " + Tis("         ชื่อ \"สมศักดิ์\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(StudentBox(), StudentBoxFor("Ann"));
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
@@ -210,8 +212,8 @@ TEST_F(StudentScreensTest, FullFilesRefuseARegistration) {
   Start("key Esc\ntype new\nkey Enter\n");
   CurrentStudentName = "s7";
   RegisterStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
-  EXPECT_EQ(MessageLines[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
   EXPECT_EQ(CurrentStudentName, "s7");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
 }
@@ -248,7 +250,32 @@ INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                                            SelectCase{"Up Up Enter", "กร้"},
                                            // The letters H and P act as Up and Down.
                                            SelectCase{"P P H Enter", "กร้"}, SelectCase{"Tab Left x Down Enter", "กร้"},
-                                           SelectCase{"Down Down Esc", ""}));
+                                           SelectCase{"Down Down Esc", ""}),
+                         [](const ::testing::TestParamInfo<SelectCase>& info) {
+                           return testsupport::CaseName(info.index, info.param.keys);
+                         });
+
+// The window's four buttons take clicks as their keys; a click on the list
+// or the text beside the buttons is nothing.
+TEST_F(StudentScreensTest, SelectButtonsTakeClicks) {
+  struct Case {
+    const char* script;
+    const char* chosen;  // "" : the current student stays
+  } cases[] = {
+      {"click 330 252\nclick 265 252\n", "กร้"},                  // Down, Enter
+      {"click 395 252\nclick 265 252\n", "Bob"},                 // Up, Enter
+      {"click 330 252\nclick 200 252\n", ""},                    // Down, Esc
+      {"click 300 200\nclick 320 270\nclick 265 252\n", "Ann"},  // nothing, nothing, Enter
+  };
+  Add({NewStudent("Ann"), NewStudent(Tis("กร้")), NewStudent("Bob")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Start(c.script);
+    CurrentStudentName = "Ann";
+    SelectStudent();
+    EXPECT_EQ(CurrentStudentName, *c.chosen ? Tis(c.chosen) : "Ann");
+  }
+}
 
 TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {
   Add({NewStudent("Ann")});
@@ -260,10 +287,79 @@ TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {
 TEST_F(StudentScreensTest, SelectWithNoStudentsWarns) {
   Start("key Enter\n");
   SelectStudent();
-  EXPECT_EQ(MessageLines[0], Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"));
-  EXPECT_EQ(MessageLines[1], Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
   EXPECT_EQ(CurrentStudentName, "");
   EXPECT_EQ(CountColour(140, 170, 490, 300, 7), 351 * 131);
+}
+
+// A deletion whose compaction did not get through leaves the record marked
+// deleted in the data file; the select window never offers it.
+TEST_F(StudentScreensTest, SelectSkipsADeletedRecordLeftByAFailedCompaction) {
+  Add({NewStudent("Ann"), NewStudent("Bob"), NewStudent("Cid")});
+  ASSERT_EQ(DeleteStudent("Bob"), StudentDone);
+  Start("key Down Enter\n");
+  SelectStudent();
+  EXPECT_EQ(CurrentStudentName, "Cid");
+  // Two students: Down twice comes back to the first.
+  Start("key Down Down Enter\n");
+  SelectStudent();
+  EXPECT_EQ(CurrentStudentName, "Ann");
+}
+
+// The list the select window browses goes stale when another tutor deletes
+// a student meanwhile: it is made again, and no blank record is offered.
+TEST_F(StudentScreensTest, SelectFollowsAnotherTutorsDeletion) {
+  Add({NewStudent("Ann"), NewStudent("Bob"), NewStudent("Cid")});
+  Start("key Down Down Enter\n");
+  testsupport::RecordScreens();
+  testsupport::OnKeyRecorded([](int key) {
+    if (key != 0) return;
+    ASSERT_EQ(DeleteStudent("Bob"), StudentDone);
+    CompactStudentFiles();
+  });
+  SelectStudent();
+  testsupport::OnKeyRecorded(nullptr);
+  EXPECT_EQ(CurrentStudentName, "Cid");
+}
+
+// Another tutor on the same folder deleted or renamed the current student:
+// the end of a lesson says that its progress could not be stored, a rename
+// adds nobody, and no student is current afterwards.
+TEST_F(StudentScreensTest, AStudentGoneFromTheFilesIsNamedInAWarning) {
+  Add({NewStudent("Ann"), NewStudent("Bob")});
+  // Gone while the lesson runs: the other tutor deletes Ann as this one
+  // reads the key that ends the lesson.
+  Start("key Esc\nkey Enter\n");
+  testsupport::RecordScreens();
+  testsupport::OnKeyRecorded([](int key) {
+    if (key != 0) return;
+    ASSERT_EQ(DeleteStudent("Ann"), StudentDone);
+    CompactStudentFiles();
+  });
+  CurrentStudentName = "Ann";
+  ShowStudentName();
+  RunLesson(Course::Thai);
+  testsupport::OnKeyRecorded(nullptr);
+  EXPECT_EQ(LastWindowLines()[0], Tis("      ไม่พบชื่อ \"Ann\" ในแฟ้มข้อมูล"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("     ผลการเรียนครั้งนี้จึงไม่ได้บันทึกไว้"));
+  EXPECT_EQ(CurrentStudentName, "");
+  EXPECT_EQ(FindStudent("Ann"), 1);
+  const StudentFileBytes before = FilesHere(dir_);
+
+  // Gone before a lesson or a rename starts: nothing runs, nothing is added.
+  Start("key Enter\n");
+  CurrentStudentName = "Ann";
+  RunLesson(Course::English);
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(CurrentStudentName, "");
+  Start("key Esc\ntype Anna\nkey Enter Enter\n");
+  CurrentStudentName = "Ann";
+  RenameStudent(155, 169);
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(CurrentStudentName, "");
+  EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
+  EXPECT_EQ(FindStudent("Anna"), 1);
 }
 
 // --- Rename ---------------------------------------------------------------------
@@ -332,23 +428,22 @@ TEST_F(StudentScreensTest, RenameToATakenNameOrItsOwnNameChangesNothing) {
   CurrentStudentName = "Ann";
   ShowStudentName();
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], "  " + Tis("         ชื่อ \"กิ้ม\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
-  EXPECT_EQ(MessageLines[1], Tis("    กรุณาใช้ชื่อใหม่"));
+  EXPECT_EQ(LastWindowLines()[0], "  " + Tis("         ชื่อ \"กิ้ม\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("    กรุณาใช้ชื่อใหม่"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(StudentBuffer.Name, "Ann");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
   EXPECT_EQ(StudentBox(), StudentBoxFor("Ann"));
 
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], "         " + Tis("ชื่อ \"Ann\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
+  EXPECT_EQ(LastWindowLines()[0], "         " + Tis("ชื่อ \"Ann\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
 
   // An empty line leaves everything as it was, without a message.
-  ClearMessageLines();
   RenameStudent(155, 169);
   EXPECT_EQ(CurrentStudentName, "Ann");
-  EXPECT_EQ(MessageLines[0], "");
+  EXPECT_EQ(LastWindowLines()[0], "");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
 }
 
@@ -362,8 +457,8 @@ TEST_F(StudentScreensTest, RenameIntoFullFilesIsRefusedAndLosesNoOne) {
   CurrentStudentName = "s400";
   ShowStudentName();
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
-  EXPECT_EQ(MessageLines[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
   EXPECT_EQ(CurrentStudentName, "s400");
   EXPECT_EQ(FindStudent("s400"), StudentDone);
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
@@ -391,7 +486,7 @@ TEST_F(StudentScreensTest, RenameIntoAFullChainIsRefusedAndLosesNoOne) {
   Start("key Esc\ntype " + names[23] + "\nkey Enter Enter\n");
   CurrentStudentName = "Ann";
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(FindStudent("Ann"), StudentDone);
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
@@ -407,8 +502,8 @@ TEST_F(StudentScreensTest, DeleteAsksWithTheNameAndCompactsTheFiles) {
   // Esc: nothing changes.
   const StudentFileBytes before = FilesHere(dir_);
   ConfirmDeleteStudent();
-  EXPECT_EQ(MessageLines[0], Tis("    ต้องการลบชื่อ ?"));
-  EXPECT_EQ(MessageLines[1], Tis(" \"กัน\""));  // MAI HAN-AKAT counts here
+  EXPECT_EQ(LastWindowLines()[0], Tis("    ต้องการลบชื่อ ?"));
+  EXPECT_EQ(LastWindowLines()[1], Tis(" \"กัน\""));  // MAI HAN-AKAT counts here
   EXPECT_EQ(CurrentStudentName, Tis("กัน"));
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
   // Enter on OK: the student goes, the others keep their order.
@@ -444,8 +539,8 @@ TEST_F(StudentScreensTest, CommandsThatNeedAStudentWarnWhenNoneIsCurrent) {
     Start("key Enter\ntype x\n");
     ThaiKeyboardMode = 1;
     command();
-    EXPECT_EQ(MessageLines[0], Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"));
-    EXPECT_EQ(MessageLines[1], Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน"));
+    EXPECT_EQ(LastWindowLines()[0], Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"));
+    EXPECT_EQ(LastWindowLines()[1], Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน"));
     EXPECT_EQ(ThaiKeyboardMode, 1);
     // The warning took one key and left light grey behind.
     EXPECT_EQ(CountColour(140, 170, 490, 300, 7), 351 * 131);
