@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "lessons/course_pages.h"
+
 const char* IntroFileName(Course course) { return course == Course::Thai ? "Intro.thi" : "Intro.ENG"; }
 const char* ExerciseFileName(Course course) { return course == Course::Thai ? "Exc.thi" : "Exc.ENG"; }
 
@@ -41,10 +43,6 @@ bool FindExercise(plat::TextFile& file, Course course, int16_t n) {
 }
 
 namespace {
-
-// The first page of every lesson after lesson 0.
-constexpr std::array<int16_t, 14> ThaiLessonStarts = {14, 24, 31, 38, 43, 49, 54, 60, 64, 67, 71, 76, 80, 87};
-constexpr std::array<int16_t, 12> EnglishLessonStarts = {13, 20, 24, 28, 32, 35, 40, 44, 49, 60, 64, 69};
 
 // Pages below 1 belong to the introduction lesson 0; pages after the last
 // one (the end page of a finished course) to the last lesson, so that a

@@ -3,6 +3,7 @@
 // the page, lesson and best speed kept at the end.
 #include "lessons/lesson_flow.h"
 
+#include "lessons/course_pages.h"
 #include "lessons/exercise.h"
 #include "lessons/keyboards.h"
 #include "menu/menu.h"
@@ -21,7 +22,7 @@ namespace {
 
 bool IsThai(Course course) { return course == Course::Thai; }
 
-int16_t EndPage(Course course) { return IsThai(course) ? 91 : 74; }
+int16_t EndPage(Course course) { return IsThai(course) ? ThaiEndPage : EnglishEndPage; }
 
 int16_t& StoredPage(Course course) { return IsThai(course) ? StudentBuffer.ThiPage : StudentBuffer.EngPage; }
 int16_t& StoredLesson(Course course) { return IsThai(course) ? StudentBuffer.ThiLesso : StudentBuffer.EngLesso; }

@@ -20,6 +20,7 @@
 // removes the output files, so the build cannot run on a broken course.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "lessons/course_pages.h"
 #include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/tis620.h"
@@ -80,7 +82,7 @@ std::string Hex(uint8_t b) {
 // A byte as the author wrote it, for messages.
 std::string Shown(uint8_t b) {
   if (b < 0x20 || b == 0x7F) return Hex(b);
-  if (b == 0xDB) return "\\xDB";
+  if (b == MaiHanAkatMaiTho) return "\\xDB";
   return "'" + Utf8FromTis(std::string(1, static_cast<char>(b))) + "' (" + Hex(b) + ")";
 }
 
@@ -269,30 +271,28 @@ void CheckNearMarker(const Source& src, const Line& line, const std::vector<std:
 
 // --- Lessons and their keys --------------------------------------------------
 
-// The grouping of pages into lessons, as the tutor's lesson tables have it:
-// the last page of each lesson.
-constexpr int kThaiLastPage[] = {13, 23, 30, 37, 42, 48, 53, 59, 63, 66, 70, 75, 79, 86, 90};
-constexpr int kEnglishLastPage[] = {12, 19, 23, 27, 31, 34, 39, 43, 48, 59, 63, 68, 73};
-
 struct Course {
   bool thai = false;
   std::string intro_name, exc_name;  // the files the tutor reads
   int pages = 0;                     // "[Page]" lines the intro must hold
-  std::vector<int> last_page;
+  std::vector<int> last_page;        // of each lesson, from the tutor's lesson tables
 };
+
+template <size_t N>
+std::vector<int> LastPages(const std::array<int16_t, N>& starts, int16_t end_page) {
+  std::vector<int> last;
+  for (int16_t start : starts) last.push_back(start - 1);
+  last.push_back(end_page - 1);
+  return last;
+}
 
 Course MakeCourse(bool thai) {
   Course c;
   c.thai = thai;
   c.intro_name = thai ? "Intro.thi" : "Intro.ENG";
   c.exc_name = thai ? "Exc.thi" : "Exc.ENG";
-  if (thai) {
-    c.pages = 91;
-    c.last_page.assign(std::begin(kThaiLastPage), std::end(kThaiLastPage));
-  } else {
-    c.pages = 74;
-    c.last_page.assign(std::begin(kEnglishLastPage), std::end(kEnglishLastPage));
-  }
+  c.pages = thai ? ThaiEndPage : EnglishEndPage;
+  c.last_page = thai ? LastPages(ThaiLessonStarts, ThaiEndPage) : LastPages(EnglishLessonStarts, EnglishEndPage);
   return c;
 }
 
@@ -659,9 +659,9 @@ std::string PracticeReport(const Course& course, const Keys& keys, const std::ve
     out += row;
     for (size_t k = 0; k < keys.added[l].size(); ++k) {
       const uint8_t c = keys.added[l][k];
-      const std::string key = c == 0xDB ? "\\xDB" : Utf8FromTis(std::string(1, static_cast<char>(c)));
+      const std::string key = c == MaiHanAkatMaiTho ? "\\xDB" : Utf8FromTis(std::string(1, static_cast<char>(c)));
       // A mark alone is written on a carrier so it does not join the space.
-      const bool mark = course.thai && IsTypingMark(c) && c != 0xDB;
+      const bool mark = course.thai && IsTypingMark(c) && c != MaiHanAkatMaiTho;
       out += " " + std::string(mark ? "\xE0\xB8\xAD" : "") + key + " " + std::to_string(p.new_key_count[k]);
     }
     out += "\n";
