@@ -16,6 +16,14 @@ namespace {
 
 int fault_countdown = -1;
 IoErrorHandler error_handler = nullptr;
+FilesChangedHook files_changed = nullptr;
+bool written = false;  // a file was created or written since the last hook call
+
+void FilesChanged() {
+  if (!written) return;
+  written = false;
+  if (files_changed != nullptr) files_changed();
+}
 
 // The files open now, so that a stop handed to the handler closes them first
 // and leaves no handle behind.
@@ -112,6 +120,7 @@ void SyncDirectory() {
 
 void InjectFileFault(int operations) { fault_countdown = operations; }
 void SetIoErrorHandler(IoErrorHandler handler) { error_handler = handler; }
+void SetFilesChangedHook(FilesChangedHook hook) { files_changed = hook; }
 
 void IoErrorStop(int code, const std::string& file_name, const char* operation) {
   std::fprintf(stderr, "kltt: I/O error %d (%s) on %s of %s\n", code, ErrorText(code), operation, file_name.c_str());
@@ -139,6 +148,7 @@ void CreateRecordFile(RecordFile& file, const std::string& name, int record_size
   file.record_size = record_size;
   file.replacing = false;
   file.handle = OpenChecked(name, "w+b", name);
+  written = true;
 }
 
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size) {
@@ -147,6 +157,7 @@ void CreateReplacingFile(RecordFile& file, const std::string& name, int record_s
   file.record_size = record_size;
   file.replacing = true;
   file.handle = OpenChecked(file.path, "w+b", name);
+  written = true;
 }
 
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data) {
@@ -161,6 +172,7 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
   if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "write");
   if (n < 0 || std::fseek(file.handle, static_cast<long>(n) * file.record_size, SEEK_SET) != 0)
     IoErrorStop(IoReadPastEnd, file.name, "seek");
+  written = true;
   if (std::fwrite(data, 1, static_cast<size_t>(file.record_size), file.handle) != static_cast<size_t>(file.record_size))
     IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "write");
 }
@@ -195,6 +207,7 @@ void CloseRecordFile(RecordFile& file) {
     SyncDirectory();
     file.replacing = false;
   }
+  FilesChanged();
 }
 
 // ---------------------------------------------------------------------------

@@ -240,6 +240,12 @@ void InjectFileFault(int operations);
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
 void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count);
 
+// Called after each completed change to the data files: a file that was
+// written is closed (and renamed into place when it replaces another). A
+// backend whose files live elsewhere (the browser) stores them from here.
+using FilesChangedHook = void (*)();
+void SetFilesChangedHook(FilesChangedHook hook);
+
 // ---------------------------------------------------------------------------
 // [SECTION] Backends
 // ---------------------------------------------------------------------------

@@ -1,0 +1,572 @@
+// The page around the tutor: one tab at a time on the data, the data folder
+// kept in the browser (IndexedDB) between visits, the canvas and its scaling,
+// the keys, the sound, full screen, the backup buttons and the offline worker.
+// The program (kltt.js, kltt.wasm) calls in through Module.kltt.
+'use strict';
+
+(function () {
+  const DataDir = '/data';
+  const DeliveredDir = '/delivered';
+  const LockName = 'kltt-data';
+  const JournalKey = 'kltt-journal';
+  const BackupMagic = 'KLTT-BACKUP-1\n';
+  // Files of the program itself: always the delivered ones, so that a new
+  // course reaches the students. Everything else in the data folder (the
+  // settings, the student files) is the students' own and is kept.
+  const ProgramFiles = new Set(['Intro.thi', 'Exc.thi', 'Intro.ENG', 'Exc.ENG', 'TIP.DAT', 'Font1.Big', 'Font2.Big']);
+  // The PC keyboard's repeat: after 500 ms, 10.9 keys a second.
+  const RepeatDelayMs = 500;
+  const RepeatPeriodMs = 92;
+  const SpeakerIdleCloseMs = 3000;
+  const SpeakerGain = 0.06;
+
+  // KeyboardEvent.code (the physical key) to its USB HID usage.
+  const UsbUsage = (function () {
+    const map = {};
+    for (let i = 0; i < 26; ++i) map['Key' + String.fromCharCode(65 + i)] = 4 + i;
+    for (let i = 1; i <= 9; ++i) map['Digit' + i] = 29 + i;
+    map.Digit0 = 39;
+    const named = [
+      ['Enter', 40], ['Escape', 41], ['Backspace', 42], ['Tab', 43], ['Space', 44], ['Minus', 45], ['Equal', 46],
+      ['BracketLeft', 47], ['BracketRight', 48], ['Backslash', 49], ['IntlHash', 50], ['Semicolon', 51],
+      ['Quote', 52], ['Backquote', 53], ['Comma', 54], ['Period', 55], ['Slash', 56], ['CapsLock', 57],
+      ['PrintScreen', 70], ['ScrollLock', 71], ['Pause', 72], ['Insert', 73], ['Home', 74], ['PageUp', 75],
+      ['Delete', 76], ['End', 77], ['PageDown', 78], ['ArrowRight', 79], ['ArrowLeft', 80], ['ArrowDown', 81],
+      ['ArrowUp', 82], ['NumLock', 83], ['NumpadDivide', 84], ['NumpadMultiply', 85], ['NumpadSubtract', 86],
+      ['NumpadAdd', 87], ['NumpadEnter', 88], ['Numpad0', 98], ['NumpadDecimal', 99], ['IntlBackslash', 100],
+    ];
+    for (const [code, usage] of named) map[code] = usage;
+    for (let i = 1; i <= 9; ++i) map['Numpad' + i] = 88 + i;
+    for (let i = 1; i <= 12; ++i) map['F' + i] = 57 + i;
+    return map;
+  })();
+
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const notice = document.getElementById('notice');
+  const statusLine = document.getElementById('status');
+  const context = canvas.getContext('2d', {alpha: false});
+
+  // Everything the program and the tests see of the page.
+  const K = {
+    quit: false,           // the tutor is told to stop (the page is going away)
+    running: false,        // the program has started and not ended
+    hasEnded: false,
+    exitCode: null,
+    waitingForKey: false,  // asleep in a key wait (tests and the benchmark look)
+    wakeAt: 0,             // performance.now() when the current sleep times out; 0: no timeout
+    firstFrameMs: null,    // when the first screen was shown and the tutor first waited
+    syncs: 0,              // completed stores of the data folder
+    syncing: false,
+    stopMessage: '',
+    wake: null,
+    timer: 0,
+    palette: new Uint32Array(16),
+  };
+  window.kltt = K;
+
+  function setStatus(text) {
+    statusLine.textContent = text;
+  }
+
+  function showNotice(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+
+  // ---------------------------------------------------------------------------
+  // Screen
+  // ---------------------------------------------------------------------------
+
+  // The largest whole factor that fits; a fraction only when even 1 does not.
+  function layout() {
+    const w = stage.clientWidth;
+    const h = stage.clientHeight;
+    let scale = Math.floor(Math.min(w / 640, h / 480));
+    if (scale < 1) scale = Math.min(w / 640, h / 480);
+    canvas.style.width = 640 * scale + 'px';
+    canvas.style.height = 480 * scale + 'px';
+  }
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+
+  K.open = function (palette) {
+    for (let i = 0; i < 16; ++i) {
+      const rgb = palette[i];
+      K.palette[i] = (0xff000000 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)) >>> 0;
+    }
+    canvas.focus();
+  };
+
+  K.present = function (heap, pixels, x1, y1, x2, y2) {
+    const w = x2 - x1 + 1;
+    const h = y2 - y1 + 1;
+    const image = context.createImageData(w, h);
+    const out = new Uint32Array(image.data.buffer);
+    const palette = K.palette;
+    let i = 0;
+    for (let y = y1; y <= y2; ++y) {
+      let p = pixels + y * 640 + x1;
+      for (let x = 0; x < w; ++x) out[i++] = palette[heap[p++] & 15];
+    }
+    context.putImageData(image, x1, y1);
+  };
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().catch(() => {});
+    }
+    canvas.focus();
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+
+  // ---------------------------------------------------------------------------
+  // Waits
+  // ---------------------------------------------------------------------------
+
+  K.sleep = function (timeoutMs, forKey, wakeUp) {
+    if (K.quit) {
+      wakeUp();
+      return;
+    }
+    K.wake = wakeUp;
+    K.waitingForKey = forKey;
+    if (K.firstFrameMs === null && forKey) K.firstFrameMs = performance.now();
+    K.wakeAt = timeoutMs >= 0 ? performance.now() + timeoutMs : 0;
+    if (timeoutMs >= 0) K.timer = setTimeout(wakeNow, timeoutMs);
+  };
+
+  // Runs the program on from its sleep, here and now.
+  function wakeNow() {
+    const wakeUp = K.wake;
+    if (!wakeUp) return;
+    K.wake = null;
+    K.waitingForKey = false;
+    K.wakeAt = 0;
+    clearTimeout(K.timer);
+    K.timer = 0;
+    try {
+      wakeUp();
+    } catch (e) {
+      if (!(e && e.name === 'ExitStatus')) throw e;
+      // exit() from the program: the file-error stop.
+      programStopped(e.status);
+    }
+  }
+
+  // ---------------------------------------------------------------------------
+  // Keyboard
+  // ---------------------------------------------------------------------------
+
+  function modifierBits(event) {
+    let bits = 0;
+    if (event.shiftKey) bits |= 1;
+    if (event.ctrlKey) bits |= 2;
+    if (event.altKey || event.getModifierState('AltGraph')) bits |= 4;
+    if (event.getModifierState('CapsLock')) bits |= 8;
+    return bits;
+  }
+
+  const repeat = {code: '', usage: 0, mods: 0, timer: 0};
+
+  function stopRepeat() {
+    clearTimeout(repeat.timer);
+    repeat.timer = 0;
+    repeat.code = '';
+  }
+
+  function repeatKey() {
+    if (!K.running || K.quit) return stopRepeat();
+    Module._kltt_web_key(repeat.usage, repeat.mods);
+    repeat.timer = setTimeout(repeatKey, RepeatPeriodMs);
+    wakeNow();
+  }
+
+  window.addEventListener('keydown', (event) => {
+    if (!K.running || K.quit) return;
+    startSound();
+    const usage = UsbUsage[event.code];
+    if (usage === undefined) return;
+    const mods = modifierBits(event);
+    if ((usage === 40 || usage === 88) && (mods & 4)) {
+      event.preventDefault();
+      stopRepeat();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (event.repeat) {
+      // The browser's own repeat; ours is the PC's. Still kept from the page
+      // when the tutor reads the key.
+      if (repeat.code === event.code) event.preventDefault();
+      return;
+    }
+    if (!Module._kltt_web_key(usage, mods)) return;
+    event.preventDefault();
+    stopRepeat();
+    repeat.code = event.code;
+    repeat.usage = usage;
+    repeat.mods = mods;
+    repeat.timer = setTimeout(repeatKey, RepeatDelayMs);
+    wakeNow();
+  }, true);
+
+  window.addEventListener('keyup', (event) => {
+    if (event.code === repeat.code) stopRepeat();
+    else if (repeat.code) repeat.mods = modifierBits(event);
+  }, true);
+  window.addEventListener('blur', stopRepeat);
+
+  // ---------------------------------------------------------------------------
+  // Sound
+  // ---------------------------------------------------------------------------
+
+  // Browsers allow sound after a gesture: the speaker is made on the first
+  // key, and suspended after a few seconds of silence so that a waiting
+  // tutor keeps no audio running.
+  const speaker = {context: null, gain: null, oscillator: null, idleTimer: 0};
+
+  function startSound() {
+    if (speaker.context || !window.AudioContext) return;
+    try {
+      const ctx = new AudioContext();
+      const oscillator = ctx.createOscillator();
+      const gain = ctx.createGain();
+      oscillator.type = 'square';
+      gain.gain.value = 0;
+      oscillator.connect(gain).connect(ctx.destination);
+      oscillator.start();
+      speaker.context = ctx;
+      speaker.gain = gain;
+      speaker.oscillator = oscillator;
+      speaker.idleTimer = setTimeout(() => ctx.suspend(), SpeakerIdleCloseMs);
+    } catch (e) {
+      speaker.context = null;
+    }
+  }
+
+  K.tone = function (freqHz) {
+    const ctx = speaker.context;
+    if (!ctx) return;
+    clearTimeout(speaker.idleTimer);
+    if (freqHz > 0) {
+      if (ctx.state !== 'running') ctx.resume();
+      speaker.oscillator.frequency.setValueAtTime(freqHz, ctx.currentTime);
+      speaker.gain.gain.setValueAtTime(SpeakerGain, ctx.currentTime);
+    } else {
+      speaker.gain.gain.setValueAtTime(0, ctx.currentTime);
+      speaker.idleTimer = setTimeout(() => ctx.suspend(), SpeakerIdleCloseMs);
+    }
+  };
+
+  // ---------------------------------------------------------------------------
+  // The data folder
+  // ---------------------------------------------------------------------------
+
+  function fs() {
+    return Module.FS;
+  }
+
+  function exists(path) {
+    try {
+      fs().stat(path);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function dataFiles() {
+    return fs().readdir(DataDir).filter((n) => n !== '.' && n !== '..' && fs().isFile(fs().stat(DataDir + '/' + n).mode));
+  }
+
+  // Stores the data folder in IndexedDB; changes made while a store runs are
+  // stored by another one after it.
+  let syncAgain = false;
+  let afterSync = [];
+  function storeData(then) {
+    if (then) afterSync.push(then);
+    if (K.syncing) {
+      syncAgain = true;
+      return;
+    }
+    K.syncing = true;
+    const waiting = afterSync;
+    afterSync = [];
+    fs().syncfs(false, (err) => {
+      K.syncing = false;
+      if (err) {
+        showNotice('The students could not be stored in this browser (' + err + ').');
+      } else {
+        ++K.syncs;
+        for (const f of waiting) f();
+      }
+      if (syncAgain || afterSync.length) {
+        syncAgain = false;
+        storeData();
+      }
+    });
+  }
+
+  // The students' own files, as base64, kept in localStorage when the page
+  // goes away: a store to IndexedDB started then may not finish.
+  function bytesToBase64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function base64ToBytes(text) {
+    const s = atob(text);
+    const bytes = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; ++i) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+
+  function writeJournal() {
+    const files = {};
+    for (const name of dataFiles()) {
+      if (!ProgramFiles.has(name)) files[name] = bytesToBase64(fs().readFile(DataDir + '/' + name));
+    }
+    try {
+      localStorage.setItem(JournalKey, JSON.stringify({files}));
+    } catch (e) {
+      // No room: the store to IndexedDB is all there is.
+    }
+  }
+
+  // A journal left by the last visit is newer than (or the same as) what
+  // IndexedDB holds.
+  function applyJournal() {
+    const text = localStorage.getItem(JournalKey);
+    if (!text) return false;
+    try {
+      const files = JSON.parse(text).files || {};
+      for (const name of Object.keys(files)) {
+        if (name.includes('/') || ProgramFiles.has(name)) continue;
+        fs().writeFile(DataDir + '/' + name, base64ToBytes(files[name]));
+      }
+    } catch (e) {
+      // A damaged journal is dropped; IndexedDB's copy stands.
+    }
+    return true;
+  }
+
+  // Fills the data folder: the program's files from the package every time,
+  // the settings and the empty student files only when there are none yet.
+  function layOutData() {
+    for (const name of fs().readdir(DeliveredDir)) {
+      if (name === '.' || name === '..') continue;
+      const to = DataDir + '/' + name;
+      if (ProgramFiles.has(name) || !exists(to)) fs().writeFile(to, fs().readFile(DeliveredDir + '/' + name));
+    }
+  }
+
+  K.filesChanged = function () {
+    if (K.quit) return;  // the page is going away: the journal keeps them
+    storeData();
+  };
+
+  // ---------------------------------------------------------------------------
+  // Start and end
+  // ---------------------------------------------------------------------------
+
+  function programStopped(code) {
+    K.running = false;
+    K.hasEnded = true;
+    K.exitCode = code;
+    stopRepeat();
+    if (speaker.context) speaker.context.suspend();
+    if (K.quit) return;
+    if (code !== 0) {
+      showNotice((K.stopMessage || 'The tutor stopped (error ' + code + ').') + '\n\nReload the page to start again.');
+    } else {
+      showNotice('The tutor has ended. Reload the page to start again.');
+    }
+    storeData();
+  }
+
+  K.ended = function (code) {
+    programStopped(code);
+  };
+
+  // Ends the tutor the way closing its window does: the open screens leave
+  // as Esc leaves them, a lesson keeps its page, the settings are written.
+  // All of it runs here and now, before the page goes.
+  function endTutor() {
+    if (!K.running) return;
+    K.quit = true;
+    stopRepeat();
+    wakeNow();
+  }
+
+  function onPageGoing() {
+    if (K.leaving) return;
+    K.leaving = true;
+    if (!K.running && !K.hasEnded) return;  // nothing was started here
+    endTutor();
+    writeJournal();
+    storeData();
+  }
+  window.addEventListener('pagehide', onPageGoing);
+  window.addEventListener('beforeunload', onPageGoing);
+
+  function startProgram() {
+    const FS = fs();
+    FS.mkdir(DataDir);
+    FS.mount(FS.filesystems.IDBFS, {}, DataDir);
+    FS.syncfs(true, (err) => {
+      if (err) {
+        showNotice('This browser does not keep the students here (' + err + ').');
+        return;
+      }
+      layOutData();
+      const journal = applyJournal();
+      FS.chdir(DataDir);
+      storeData(() => {
+        if (journal) localStorage.removeItem(JournalKey);
+      });
+      notice.hidden = true;
+      setStatus('');
+      K.running = true;
+      Module.callMain([]);
+    });
+  }
+
+  window.Module = {
+    kltt: K,
+    canvas: canvas,
+    noInitialRun: true,
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      console.warn(text);
+      if (text.startsWith('kltt:')) K.stopMessage = text.replace(/^kltt: /, '');
+    },
+    onRuntimeInitialized: startProgram,
+  };
+
+  function loadProgram() {
+    setStatus('Loading…');
+    const script = document.createElement('script');
+    script.src = 'kltt.js';
+    script.onerror = () => showNotice('The tutor could not be loaded.');
+    document.body.appendChild(script);
+  }
+
+  // ---------------------------------------------------------------------------
+  // Backup
+  // ---------------------------------------------------------------------------
+
+  // One file: a line naming the format, then for each file its name, a
+  // newline, its length in bytes, a newline and the bytes.
+  function makeBackup() {
+    const parts = [new TextEncoder().encode(BackupMagic)];
+    for (const name of dataFiles()) {
+      if (ProgramFiles.has(name)) continue;
+      const bytes = fs().readFile(DataDir + '/' + name);
+      parts.push(new TextEncoder().encode(name + '\n' + bytes.length + '\n'));
+      parts.push(bytes);
+    }
+    return new Blob(parts, {type: 'application/octet-stream'});
+  }
+
+  function readBackup(bytes) {
+    const magic = new TextEncoder().encode(BackupMagic);
+    for (let i = 0; i < magic.length; ++i) {
+      if (bytes[i] !== magic[i]) return null;
+    }
+    const files = [];
+    let at = magic.length;
+    const line = () => {
+      const end = bytes.indexOf(10, at);
+      if (end < 0 || end - at > 64) return null;
+      const text = new TextDecoder().decode(bytes.subarray(at, end));
+      at = end + 1;
+      return text;
+    };
+    while (at < bytes.length) {
+      const name = line();
+      const size = line();
+      if (name === null || size === null || !/^[A-Za-z0-9._-]+$/.test(name) || !/^[0-9]+$/.test(size)) return null;
+      const n = Number(size);
+      if (at + n > bytes.length || ProgramFiles.has(name)) return null;
+      files.push({name, bytes: bytes.slice(at, at + n)});
+      at += n;
+    }
+    return files.some((f) => f.name === 'KLtt.ini') ? files : null;
+  }
+
+  document.getElementById('backup-save').addEventListener('click', () => {
+    if (!K.running && !K.hasEnded) return;
+    const link = document.createElement('a');
+    const stamp = new Date().toISOString().slice(0, 10);
+    link.href = URL.createObjectURL(makeBackup());
+    link.download = 'kltt-' + stamp + '.kltt';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    canvas.focus();
+  });
+
+  const backupInput = document.getElementById('backup-file');
+  document.getElementById('backup-load').addEventListener('click', () => {
+    if (K.running || K.hasEnded) backupInput.click();
+  });
+  backupInput.addEventListener('change', async () => {
+    const file = backupInput.files[0];
+    backupInput.value = '';
+    if (!file) return;
+    const files = readBackup(new Uint8Array(await file.arrayBuffer()));
+    if (!files) {
+      window.alert('This file is not a backup of the Kelvarind Typing Tutor.');
+      return;
+    }
+    const question = 'Replace every student and the settings in this browser with the backup "' + file.name +
+      '"?\n\nThe students kept here now are lost.';
+    if (!window.confirm(question)) {
+      canvas.focus();
+      return;
+    }
+    // The tutor ends first (writing what it holds), then the backup's files
+    // take the place of the students' files, and the page starts afresh.
+    endTutor();
+    for (const name of dataFiles()) {
+      if (!ProgramFiles.has(name)) fs().unlink(DataDir + '/' + name);
+    }
+    for (const f of files) fs().writeFile(DataDir + '/' + f.name, f.bytes);
+    localStorage.removeItem(JournalKey);
+    K.leaving = true;
+    storeData(() => location.reload());
+  });
+
+  // ---------------------------------------------------------------------------
+  // One tab at a time, then start
+  // ---------------------------------------------------------------------------
+
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  if (!navigator.locks) {
+    loadProgram();
+  } else {
+    // A tab that just reloaded may find the old page's hold for a moment;
+    // the message comes only when the wait goes on.
+    const otherTab = setTimeout(() => {
+      showNotice('The Kelvarind Typing Tutor is already open in another tab or window of this browser.\n\n' +
+        'Use that one, or close it: this tab starts the tutor when the other one is closed.');
+      setStatus('Waiting for the other tab');
+      K.otherTab = true;
+    }, 1000);
+    navigator.locks.request(LockName, () => {
+      clearTimeout(otherTab);
+      notice.hidden = true;
+      K.otherTab = false;
+      loadProgram();
+      // Held until the page goes.
+      return new Promise(() => {});
+    });
+  }
+})();
