@@ -56,6 +56,7 @@
     waitingForKey: false,  // asleep in a key wait (tests and the benchmark look)
     wakeAt: 0,             // performance.now() when the current sleep times out; 0: no timeout
     firstFrameMs: null,    // when the first screen was shown and the tutor first waited
+    askedAt: null,         // when the tutor first waited for a key since the last one
     syncs: 0,              // completed stores of the data folder
     syncing: false,
     stopMessage: '',
@@ -135,6 +136,7 @@
     K.wake = wakeUp;
     K.waitingForKey = forKey;
     if (K.firstFrameMs === null && forKey) K.firstFrameMs = performance.now();
+    if (forKey && K.askedAt === null) K.askedAt = performance.now();
     K.wakeAt = timeoutMs >= 0 ? performance.now() + timeoutMs : 0;
     if (timeoutMs >= 0) K.timer = setTimeout(wakeNow, timeoutMs);
   };
@@ -181,6 +183,7 @@
   function repeatKey() {
     if (!K.running || K.quit) return stopRepeat();
     Module._kltt_web_key(repeat.usage, repeat.mods);
+    K.askedAt = null;
     repeat.timer = setTimeout(repeatKey, RepeatPeriodMs);
     wakeNow();
   }
@@ -205,6 +208,7 @@
     }
     if (!Module._kltt_web_key(usage, mods)) return;
     event.preventDefault();
+    K.askedAt = null;
     stopRepeat();
     repeat.code = event.code;
     repeat.usage = usage;
@@ -282,6 +286,35 @@
     return fs().readdir(DataDir).filter((n) => n !== '.' && n !== '..' && fs().isFile(fs().stat(DataDir + '/' + n).mode));
   }
 
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (let i = 0; i < a.length; ++i) {
+      if (a[i] !== b[i]) return false;
+    }
+    return true;
+  }
+
+  // What IndexedDB holds, as far as this page knows: name -> {bytes, mtime}.
+  // IndexedDB takes a file again only when its time differs from the stored
+  // one, so a file changed within the same millisecond as its last store is
+  // given a later time here.
+  let stored = new Map();
+  function snapshotData(bumpChanged) {
+    const snapshot = new Map();
+    for (const name of dataFiles()) {
+      const file = DataDir + '/' + name;
+      const bytes = fs().readFile(file);
+      let mtime = fs().stat(file).mtime.getTime();
+      const old = stored.get(name);
+      if (bumpChanged && old && mtime <= old.mtime && !sameBytes(old.bytes, bytes)) {
+        mtime = old.mtime + 1;
+        fs().utime(file, mtime, mtime);
+      }
+      snapshot.set(name, {bytes, mtime});
+    }
+    return snapshot;
+  }
+
   // Stores the data folder in IndexedDB; changes made while a store runs are
   // stored by another one after it.
   let syncAgain = false;
@@ -295,11 +328,13 @@
     K.syncing = true;
     const waiting = afterSync;
     afterSync = [];
+    const snapshot = snapshotData(true);
     fs().syncfs(false, (err) => {
       K.syncing = false;
       if (err) {
         showNotice('The students could not be stored in this browser (' + err + ').');
       } else {
+        stored = snapshot;
         ++K.syncs;
         for (const f of waiting) f();
       }
@@ -359,7 +394,8 @@
     for (const name of fs().readdir(DeliveredDir)) {
       if (name === '.' || name === '..') continue;
       const to = DataDir + '/' + name;
-      if (ProgramFiles.has(name) || !exists(to)) fs().writeFile(to, fs().readFile(DeliveredDir + '/' + name));
+      const bytes = fs().readFile(DeliveredDir + '/' + name);
+      if (!exists(to) || (ProgramFiles.has(name) && !sameBytes(bytes, fs().readFile(to)))) fs().writeFile(to, bytes);
     }
   }
 
@@ -412,8 +448,32 @@
   window.addEventListener('pagehide', onPageGoing);
   window.addEventListener('beforeunload', onPageGoing);
 
+  // Emscripten's in-memory rename over an existing file leaves the old file
+  // behind in its name table, where it comes back once the new one is
+  // removed (a backup loaded after the settings were rewritten would then be
+  // written into a file nobody sees). The old file goes first here; nothing
+  // runs in between, so the replacement is still all or nothing.
+  function mendRename(FS) {
+    const rename = FS.rename;
+    FS.rename = function (oldPath, newPath) {
+      let target = null;
+      let source = null;
+      try {
+        target = FS.lookupPath(newPath).node;
+        source = FS.lookupPath(oldPath).node;
+      } catch (e) {
+        // No old file (or no new one: rename reports that itself).
+      }
+      if (target && source && target !== source && FS.isFile(target.mode) && FS.isFile(source.mode)) {
+        FS.unlink(newPath);
+      }
+      return rename.call(FS, oldPath, newPath);
+    };
+  }
+
   function startProgram() {
     const FS = fs();
+    mendRename(FS);
     FS.mkdir(DataDir);
     FS.mount(FS.filesystems.IDBFS, {}, DataDir);
     FS.syncfs(true, (err) => {
@@ -421,6 +481,7 @@
         showNotice('This browser does not keep the students here (' + err + ').');
         return;
       }
+      stored = snapshotData(false);
       layOutData();
       const journal = applyJournal();
       FS.chdir(DataDir);

@@ -43,6 +43,16 @@ mergeInto(LibraryManager.library, {
     Module.kltt.filesChanged();
   },
 
+  // fsync does not wait here: with Asyncify emscripten's own would store the
+  // whole data folder in IndexedDB and sleep meanwhile, so that a file could
+  // be left half replaced when the page goes away. The data folder is stored
+  // after each completed change instead (kltt_js_files_changed).
+  fd_sync__sig: 'ii',
+  fd_sync: function (fd) {
+    SYSCALLS.getStreamFromFD(fd);
+    return 0;
+  },
+
   kltt_js_ended: function (code) {
     Module.kltt.ended(code);
   },

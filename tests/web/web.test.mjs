@@ -1,0 +1,157 @@
+// The tutor's page in a real browser: the same pixels as kltt-replay for the
+// same key scripts, students kept across reloads and closed tabs, one tab at
+// a time, a start with no network, and a backup taken out and brought back.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import * as web from './support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await web.startServer();
+  browser = await web.launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+// Opens the page for a new visitor and plays a key script into it.
+async function visit(context, script) {
+  const page = await context.newPage();
+  const errors = web.errorsOf(page);
+  await page.goto(web.url);
+  const shots = script ? await web.play(page, web.readScript(script)) : {};
+  return { page, errors, shots };
+}
+
+function assertSamePicture(name, expected, actual) {
+  const diff = web.difference(expected.indices, actual);
+  if (diff) {
+    const file = path.join(os.tmpdir(), `kltt-web-${name}-ACTUAL.ppm`);
+    web.saveIndices(file, actual, expected.palette);
+    assert.fail(`${name}: ${diff} (the page's picture: ${file})`);
+  }
+}
+
+describe('the same pixels as the replay', () => {
+  test('title, menu, register, exercise, result and report', async () => {
+    const expected = web.runReplay(['screens.script']).shots;
+    const context = await web.newVisitor(browser);
+    const { errors, shots } = await visit(context, 'screens.script');
+    for (const name of ['title', 'main', 'register', 'lesson-page', 'exercise', 'result', 'report']) {
+      assert.ok(shots[name], `no ${name} shot from the page`);
+      assertSamePicture(name, expected[name], shots[name]);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('students kept in the browser', () => {
+  let expected;
+  before(() => {
+    expected = web.runReplay(['lesson.script', 'resume.script']);
+  });
+
+  for (const how of ['reload', 'closed tab']) {
+    test(`a lesson left on page 5 resumes there after a ${how}`, async () => {
+      const context = await web.newVisitor(browser);
+      const first = await visit(context, 'lesson.script');
+      assertSamePicture('page5', expected.shots.page5, first.shots.page5);
+      let page;
+      if (how === 'reload') {
+        await first.page.reload();
+        page = first.page;
+      } else {
+        await first.page.close({ runBeforeUnload: true });
+        page = await context.newPage();
+        await page.goto(web.url);
+      }
+      const shots = await web.play(page, web.readScript('resume.script'));
+      assertSamePicture('select', expected.shots.select, shots.select);
+      assertSamePicture('resumed', expected.shots.resumed, shots.resumed);
+      assert.deepEqual(first.errors, []);
+      await context.close();
+    });
+  }
+});
+
+describe('one tab at a time', () => {
+  test('a second tab says so and leaves the files alone', async () => {
+    const context = await web.newVisitor(browser);
+    const first = await visit(context, 'lesson.script');
+    await web.waitStored(first.page);
+    const before = await web.storedFiles(first.page);
+    assert.ok(Object.keys(before).some((k) => k.endsWith('Student.idx')));
+
+    const second = await context.newPage();
+    await second.goto(web.url);
+    await context.clock.runFor(2000);
+    await second.waitForFunction(() => window.kltt && window.kltt.otherTab === true, null, { timeout: 10000 });
+    const text = await second.locator('#notice').textContent();
+    assert.match(text, /already open in another tab/);
+    assert.equal(await second.evaluate(() => window.kltt.running), false);
+    await context.clock.runFor(2000);
+    assert.deepEqual(await web.storedFiles(first.page), before);
+    await context.close();
+  });
+});
+
+describe('offline', () => {
+  test('after one visit the tutor starts with no network', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.settle(page);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+    });
+    await context.setOffline(true);
+    await page.reload();
+    const shots = await web.play(page, web.parseScript('shot title\n'));
+    const expected = web.runReplay(['screens.script']).shots;
+    assertSamePicture('title offline', expected.title, shots.title);
+    await context.close();
+  });
+});
+
+describe('backup', () => {
+  test('saved, data erased through Options, loaded: the students are back', async () => {
+    const context = await web.newVisitor(browser);
+    const { page, errors } = await visit(context, null);
+    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\n'));
+    await web.waitStored(page);
+    const registered = web.studentFiles(await web.pageFiles(page));
+
+    const downloading = page.waitForEvent('download');
+    await page.click('#backup-save');
+    const download = await downloading;
+    const backup = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kltt-backup-')), 'class.kltt');
+    await download.saveAs(backup);
+
+    await web.play(page, web.parseScript('key Alt+O Down Down Enter\nkey Enter\n'));
+    await web.waitStored(page);
+    const erased = web.studentFiles(await web.pageFiles(page));
+    const empty = fs.readFileSync(path.join(web.delivered, 'Student.idx'));
+    assert.ok(erased.idx.equals(empty), 'Options erased the students');
+
+    page.once('dialog', (dialog) => dialog.accept());
+    const choosing = page.waitForEvent('filechooser');
+    await page.click('#backup-load');
+    const chooser = await choosing;
+    const reloaded = page.waitForEvent('load');
+    await chooser.setFiles(backup);
+    await reloaded;
+    await web.settle(page);
+    const back = web.studentFiles(await web.pageFiles(page));
+    assert.ok(back.idx.equals(registered.idx), 'Student.idx as it was');
+    assert.ok(back.dtb.equals(registered.dtb), 'Student.dtb as it was');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
