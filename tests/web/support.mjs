@@ -311,6 +311,7 @@ export function freshDataFolder() {
 // as {name: {palette, indices}} and the folder.
 export function runReplay(names, dir = freshDataFolder()) {
   const shots = {};
+  const files = {};  // script name -> the data folder's files after it
   for (const name of names) {
     const r = spawnSync(replay, ['--at', startAt, '--shots', dir, path.join(scripts, name)], { cwd: dir });
     if (r.status !== 0) throw new Error(`kltt-replay ${name}: exit ${r.status} ${r.stderr}`);
@@ -320,8 +321,12 @@ export function runReplay(names, dir = freshDataFolder()) {
         paletteForCanvas = shots[step.shot].palette;
       }
     }
+    files[name] = {};
+    for (const f of fs.readdirSync(dir)) {
+      if (!f.endsWith('.png')) files[name][f] = fs.readFileSync(path.join(dir, f));
+    }
   }
-  return { shots, dir };
+  return { shots, dir, files };
 }
 
 // ---------------------------------------------------------------------------

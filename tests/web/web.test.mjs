@@ -73,6 +73,13 @@ describe('students kept in the browser', () => {
         page = await context.newPage();
         await page.goto(web.url);
       }
+      // What the tab kept is what the replay's closed window kept, byte for
+      // byte: the student, the lesson's page, the settings.
+      await web.settle(page);
+      const kept = await web.pageFiles(page);
+      for (const name of ['Student.idx', 'Student.dtb', 'KLtt.ini']) {
+        assert.ok(kept[name].equals(expected.files['lesson.script'][name]), `${name} as the replay left it`);
+      }
       const shots = await web.play(page, web.readScript('resume.script'));
       assertSamePicture('select', expected.shots.select, shots.select);
       assertSamePicture('resumed', expected.shots.resumed, shots.resumed);
@@ -80,6 +87,61 @@ describe('students kept in the browser', () => {
       await context.close();
     });
   }
+});
+
+describe('keys', () => {
+  test('a held key repeats as on the desktop', async () => {
+    const expected = web.runReplay(['repeat.script']).shots;
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\n'));
+    await page.keyboard.down('KeyA');
+    await context.clock.runFor(960);
+    await page.keyboard.up('KeyA');
+    const shots = await web.play(page, web.parseScript('shot held\n'));
+    assertSamePicture('held', expected.held, shots.held);
+    await context.close();
+  });
+
+  test('the keys the tutor reads never reach the browser', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.play(page, web.parseScript('key Space\nkey Space\n'));
+    await page.evaluate(() => {
+      window.seenKeys = [];
+      document.addEventListener('keydown', (e) => window.seenKeys.push([e.code, e.defaultPrevented]));
+    });
+    const keys = ['Tab', 'Backspace', 'F1', 'F5', 'F12', 'Alt+KeyF', 'Escape', 'Escape', 'Control+KeyR', 'Shift'];
+    for (const k of keys) {
+      await page.keyboard.press(k);
+      await web.settle(page);
+    }
+    const seen = Object.fromEntries((await page.evaluate(() => window.seenKeys)).filter(([c]) => !c.startsWith('Alt')));
+    for (const code of ['Tab', 'Backspace', 'F1', 'F5', 'F12', 'KeyF', 'Escape', 'KeyR']) {
+      assert.equal(seen[code], true, `${code} kept from the browser`);
+    }
+    assert.equal(seen.ShiftLeft, false, 'Shift alone is the browser\'s');
+    assert.equal(await page.evaluate(() => window.kltt.running), true);
+    await context.close();
+  });
+});
+
+describe('a file-error stop', () => {
+  test('shows its message on the page', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.settle(page);
+    // The settings cut short while the title screen waits: the tutor reads
+    // them after it.
+    await page.evaluate(() => Module.FS.writeFile('/data/KLtt.ini', new Uint8Array([0, 1, 1])));
+    await page.keyboard.press('Space');
+    await web.settle(page);
+    assert.equal(await page.evaluate(() => window.kltt.exitCode), 100);
+    const text = await page.locator('#notice').textContent();
+    assert.match(text, /I\/O error 100 \(read past end of file\) on read of KLtt\.ini/);
+    assert.equal(await page.locator('#notice').isVisible(), true);
+    await context.close();
+  });
 });
 
 describe('one tab at a time', () => {
@@ -99,6 +161,12 @@ describe('one tab at a time', () => {
     assert.equal(await second.evaluate(() => window.kltt.running), false);
     await context.clock.runFor(2000);
     assert.deepEqual(await web.storedFiles(first.page), before);
+
+    // Once the first tab is gone, the second one starts with its students.
+    await first.page.close({ runBeforeUnload: true });
+    const shots = await web.play(second, web.readScript('resume.script'));
+    const expected = web.runReplay(['lesson.script', 'resume.script']).shots;
+    assertSamePicture('resumed in the second tab', expected.resumed, shots.resumed);
     await context.close();
   });
 });
