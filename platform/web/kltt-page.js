@@ -58,6 +58,7 @@
     firstFrameMs: null,    // when the first screen was shown and the tutor first waited
     askedAt: null,         // when the tutor first waited for a key since the last one
     syncs: 0,              // completed stores of the data folder
+    sleeps: 0,             // waits so far (the benchmark counts wake-ups)
     syncing: false,
     stopMessage: '',
     wake: null,
@@ -133,6 +134,7 @@
       wakeUp();
       return;
     }
+    ++K.sleeps;
     K.wake = wakeUp;
     K.waitingForKey = forKey;
     if (K.firstFrameMs === null && forKey) K.firstFrameMs = performance.now();
@@ -227,13 +229,17 @@
   // Sound
   // ---------------------------------------------------------------------------
 
-  // Browsers allow sound after a gesture: the speaker is made on the first
-  // key, and suspended after a few seconds of silence so that a waiting
-  // tutor keeps no audio running.
-  const speaker = {context: null, gain: null, oscillator: null, idleTimer: 0};
+  // Browsers allow sound once the page has had a key: the speaker is made
+  // with the first tone after that, and suspended after a few seconds of
+  // silence so that a waiting tutor keeps no audio running.
+  const speaker = {allowed: false, context: null, gain: null, oscillator: null, idleTimer: 0};
 
   function startSound() {
-    if (speaker.context || !window.AudioContext) return;
+    speaker.allowed = true;
+  }
+
+  function makeSpeaker() {
+    if (speaker.context || !speaker.allowed || !window.AudioContext) return speaker.context;
     try {
       const ctx = new AudioContext();
       const oscillator = ctx.createOscillator();
@@ -245,14 +251,15 @@
       speaker.context = ctx;
       speaker.gain = gain;
       speaker.oscillator = oscillator;
-      speaker.idleTimer = setTimeout(() => ctx.suspend(), SpeakerIdleCloseMs);
     } catch (e) {
       speaker.context = null;
+      speaker.allowed = false;  // no audio here: silent
     }
+    return speaker.context;
   }
 
   K.tone = function (freqHz) {
-    const ctx = speaker.context;
+    const ctx = freqHz > 0 ? makeSpeaker() : speaker.context;
     if (!ctx) return;
     clearTimeout(speaker.idleTimer);
     if (freqHz > 0) {

@@ -2,9 +2,10 @@
 """Serves the tutor's page on 127.0.0.1: the site folder as it is, with the
 right types (.wasm, .webmanifest, .data) and gzip for whoever accepts it.
 
-    serve.py --dir build-web/site [--port N]
+    serve.py --dir build-web/site [--port N] [--log]
 """
 import argparse
+import email.utils
 import functools
 import gzip
 import http.server
@@ -33,12 +34,27 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
     def send_head(self):
+        self.body_bytes = 0
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, 'index.html')
         if 'gzip' not in self.headers.get('Accept-Encoding', '') or not os.path.isfile(path):
-            return super().send_head()
+            f = super().send_head()
+            if f is not None and hasattr(f, 'fileno'):
+                self.body_bytes = os.fstat(f.fileno()).st_size
+            return f
         mtime = os.path.getmtime(path)
+        last_modified = email.utils.formatdate(int(mtime), usegmt=True)
+        since = self.headers.get('If-Modified-Since')
+        if since:
+            try:
+                if int(mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                    self.send_response(304)
+                    self.send_header('Last-Modified', last_modified)
+                    self.end_headers()
+                    return None
+            except (TypeError, ValueError):
+                pass
         cached = self.compressed.get(path)
         if cached is None or cached[0] != mtime:
             with open(path, 'rb') as f:
@@ -49,12 +65,28 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Content-Type', self.guess_type(path))
         self.send_header('Content-Encoding', 'gzip')
         self.send_header('Content-Length', str(len(body)))
+        self.send_header('Last-Modified', last_modified)
         self.end_headers()
+        self.body_bytes = len(body)
         return _Body(body)
 
+    def send_response(self, code, message=None):
+        self.status = code
+        super().send_response(code, message)
+
+    def do_GET(self):
+        super().do_GET()
+        # With --log: one line a request, "PATH STATUS BODY-BYTES" (the
+        # benchmark adds them up).
+        if self.server.log_requests:
+            sent = self.body_bytes if getattr(self, 'status', 0) == 200 else 0
+            print(f'{self.path} {self.status} {sent}', file=sys.stderr, flush=True)
+
+    def log_request(self, code='-', size='-'):
+        pass
+
     def log_message(self, format, *args):
-        if os.environ.get('KLTT_SERVE_LOG'):
-            super().log_message(format, *args)
+        pass
 
 
 class _Body:
@@ -73,10 +105,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--dir', required=True)
     parser.add_argument('--port', type=int, default=8080)
+    parser.add_argument('--log', action='store_true', help='one line a request on standard error')
     args = parser.parse_args()
     handler = functools.partial(Handler, directory=os.path.abspath(args.dir))
     http.server.ThreadingHTTPServer.allow_reuse_address = True
     server = http.server.ThreadingHTTPServer(('127.0.0.1', args.port), handler)
+    server.log_requests = args.log
     print(f'The tutor: http://127.0.0.1:{server.server_port}/', flush=True)
     try:
         server.serve_forever()
