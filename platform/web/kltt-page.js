@@ -137,7 +137,10 @@
     ++K.sleeps;
     K.wake = wakeUp;
     K.waitingForKey = forKey;
-    if (K.firstFrameMs === null && forKey) K.firstFrameMs = performance.now();
+    if (K.firstFrameMs === null && forKey) {
+      K.firstFrameMs = performance.now();
+      K.afterFirstFrame();
+    }
     if (forKey && K.askedAt === null) K.askedAt = performance.now();
     K.wakeAt = timeoutMs >= 0 ? performance.now() + timeoutMs : 0;
     if (timeoutMs >= 0) K.timer = setTimeout(wakeNow, timeoutMs);
@@ -397,13 +400,19 @@
 
   // Fills the data folder: the program's files from the package every time,
   // the settings and the empty student files only when there are none yet.
+  // True when a file was written.
   function layOutData() {
+    let wrote = false;
     for (const name of fs().readdir(DeliveredDir)) {
       if (name === '.' || name === '..') continue;
       const to = DataDir + '/' + name;
       const bytes = fs().readFile(DeliveredDir + '/' + name);
-      if (!exists(to) || (ProgramFiles.has(name) && !sameBytes(bytes, fs().readFile(to)))) fs().writeFile(to, bytes);
+      if (!exists(to) || (ProgramFiles.has(name) && !sameBytes(bytes, fs().readFile(to)))) {
+        fs().writeFile(to, bytes);
+        wrote = true;
+      }
     }
+    return wrote;
   }
 
   K.filesChanged = function () {
@@ -489,12 +498,14 @@
         return;
       }
       stored = snapshotData(false);
-      layOutData();
+      const laidOut = layOutData();
       const journal = applyJournal();
       FS.chdir(DataDir);
-      storeData(() => {
-        if (journal) localStorage.removeItem(JournalKey);
-      });
+      if (laidOut || journal) {
+        storeData(() => {
+          if (journal) localStorage.removeItem(JournalKey);
+        });
+      }
       notice.hidden = true;
       setStatus('');
       K.running = true;
@@ -511,7 +522,6 @@
       console.warn(text);
       if (text.startsWith('kltt:')) K.stopMessage = text.replace(/^kltt: /, '');
     },
-    onRuntimeInitialized: startProgram,
   };
 
   function loadProgram() {
@@ -613,15 +623,14 @@
   // One tab at a time, then start
   // ---------------------------------------------------------------------------
 
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
-
-  if (!navigator.locks) {
-    loadProgram();
-  } else {
-    // A tab that just reloaded may find the old page's hold for a moment;
-    // the message comes only when the wait goes on.
+  // The program loads at once; the data folder is touched only once this
+  // tab holds the lock. A tab that just reloaded may find the old page's hold
+  // for a moment; the message comes only when the wait goes on.
+  const lockHeld = new Promise((resolve) => {
+    if (!navigator.locks) {
+      resolve();
+      return;
+    }
     const otherTab = setTimeout(() => {
       showNotice('The Kelvarind Typing Tutor is already open in another tab or window of this browser.\n\n' +
         'Use that one, or close it: this tab starts the tutor when the other one is closed.');
@@ -632,9 +641,17 @@
       clearTimeout(otherTab);
       notice.hidden = true;
       K.otherTab = false;
-      loadProgram();
+      resolve();
       // Held until the page goes.
       return new Promise(() => {});
     });
-  }
+  });
+
+  window.Module.onRuntimeInitialized = () => lockHeld.then(startProgram);
+  loadProgram();
+
+  // The offline store is filled once the tutor runs, not while it starts.
+  K.afterFirstFrame = () => {
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  };
 })();
