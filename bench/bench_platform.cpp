@@ -1,6 +1,7 @@
 // The cost of the drawing primitives under every screen.
 #include <benchmark/benchmark.h>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
 #include "screen/markup.h"

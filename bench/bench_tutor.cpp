@@ -12,6 +12,7 @@
 
 #include "lessons/exercise.h"
 #include "menu/menu.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
 #include "screen/markup.h"

@@ -1,8 +1,12 @@
 // Shared by the fuzz targets: a private working folder, files written from
 // the fuzzer's bytes, and a way back from an I/O error stop.
+//
+// The stop handler throws back to the target (only here: the tutor itself
+// never throws), so that what the stopped operation held (strings, buckets,
+// images) is freed on the way and leak detection stays on; the platform has
+// closed its files by then.
 #pragma once
 
-#include <setjmp.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,16 +14,31 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace fuzzing {
 
-inline jmp_buf stop_point;
+struct Stopped {
+  int code;
+};
 
-inline void BackToTarget(int) { longjmp(stop_point, 1); }
+inline void ThrowBack(int code) { throw Stopped{code}; }
+
+// Runs the operation; true when it ran to its end, false when an I/O error
+// stop ended it.
+template <typename Operation>
+bool Run(Operation operation) {
+  try {
+    operation();
+    return true;
+  } catch (const Stopped&) {
+    return false;
+  }
+}
 
 // Once per process: a new folder as the working directory, the error stop
-// turned into a jump back, the headless backend with no keys (every wait
+// turned into a throw back, the headless backend with no keys (every wait
 // then reads Esc).
 inline void Prepare() {
   static bool done = false;
@@ -27,7 +46,7 @@ inline void Prepare() {
   done = true;
   char folder[] = "/tmp/kltt-fuzz-XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) abort();
-  plat::SetIoErrorHandler(BackToTarget);
+  plat::SetIoErrorHandler(ThrowBack);
   plat::UseHeadlessBackend({});
   plat::OpenScreen();
 }

@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzzing::WriteFile("Intro.thi", data, size);
   fuzzing::WriteFile("Exc.thi", data, size);
-  static plat::TextFile intro;
-  static plat::TextFile exercises;
-  if (setjmp(fuzzing::stop_point) == 0) {
+  plat::TextFile intro;
+  plat::TextFile exercises;
+  fuzzing::Run([&] {
     plat::OpenTextFile(intro, "Intro.thi");
     std::string line;
     for (int16_t page : {1, 2, 7, 91}) {
@@ -30,9 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       while (ReadLessonLine(exercises, line) && !IsExerciseMarker(line)) DrawMarkupGrid(10, 8, line, true);
       plat::CloseTextFile(exercises);
     }
-  }
-  // A stop has already closed every open file.
-  intro.handle = nullptr;
-  exercises.handle = nullptr;
+  });
   return 0;
 }

@@ -6,12 +6,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Prepare();
   fuzzing::WriteFile("KLtt.ini", data, size);
-  if (setjmp(fuzzing::stop_point) == 0) {
+  fuzzing::Run([] {
     ReadSettings();
     if (ThaiKeyboardMode > 1 || SoundOn > 1 || MenuColour > 14 || (MenuLanguage != 1 && MenuLanguage != 2) ||
         TipNumber > 25)
       abort();
     WriteSettings();
-  }
+  });
   return 0;
 }

@@ -2,10 +2,6 @@
 // are the index, the rest the data file. Every operation runs on them in
 // turn; a damaged-file stop ends only the operation it happens in. After a
 // compaction that got through, every listed student must be found again.
-//
-// The stop handler throws back to the operation's caller rather than
-// jumping, so that what the stopped operation held (buckets, images) is
-// freed; the platform has closed its files by then.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -15,21 +11,6 @@
 #include "students/student_files.h"
 
 namespace {
-
-struct Stopped {};
-
-void ThrowBack(int) { throw Stopped{}; }
-
-// True when the operation ran to its end.
-template <typename Operation>
-bool Run(Operation operation) {
-  try {
-    operation();
-    return true;
-  } catch (const Stopped&) {
-    return false;
-  }
-}
 
 // A string[20] of the input at offset, its length brought into range.
 std::string NameAt(const uint8_t* data, size_t size, size_t offset) {
@@ -42,7 +23,6 @@ std::string NameAt(const uint8_t* data, size_t size, size_t offset) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Prepare();
-  plat::SetIoErrorHandler(ThrowBack);
   const size_t index_size = std::min(size, static_cast<size_t>(StudentIndexRecords) * IndexBucketSize);
   fuzzing::WriteFile("Student.idx", data, index_size);
   fuzzing::WriteFile("Student.dtb", data + index_size, size - index_size);
@@ -56,25 +36,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t b = 1; b <= 3; ++b) names.push_back(NameAt(data, index_size, b * IndexBucketSize));
 
   int16_t count = 0;
-  Run([&] {
+  fuzzing::Run([&] {
     ReadStudentRecord(0);
     count = static_cast<int16_t>(StudentBuffer.Status - 1);
   });
-  for (int16_t n = 1; n <= std::min<int16_t>(count, 400); ++n) Run([&] { ReadStudentRecord(n); });
-  for (const auto& name : names) Run([&] { FindStudent(name); });
-  Run([&] {
+  for (int16_t n = 1; n <= std::min<int16_t>(count, 400); ++n) fuzzing::Run([&] { ReadStudentRecord(n); });
+  for (const auto& name : names) fuzzing::Run([&] { FindStudent(name); });
+  fuzzing::Run([&] {
     if (FindStudent(names[2]) == 0) {
       StudentBuffer.ThiPage = 7;
       SaveProgress(names[2]);
     }
   });
-  Run([&] { SaveProgress(names[3]); });
-  Run([&] { DeleteStudent(names[4]); });
-  Run([&] { AddStudent(names[5] + "!"); });
+  fuzzing::Run([&] { SaveProgress(names[3]); });
+  fuzzing::Run([&] { DeleteStudent(names[4]); });
+  fuzzing::Run([&] { AddStudent(names[5] + "!"); });
 
-  if (Run([] { CompactStudentFiles(); })) {
+  if (fuzzing::Run([] { CompactStudentFiles(); })) {
     // The rebuilt files must hold each listed student once, and find it.
-    const bool sound = Run([] {
+    const bool sound = fuzzing::Run([] {
       ReadStudentRecord(0);
       const int16_t students = static_cast<int16_t>(StudentBuffer.Status - 1);
       for (int16_t n = 1; n <= students; ++n) {
@@ -88,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sound) std::abort();
   }
 
-  if (!Run([] { CreateStudentFiles(); })) std::abort();
-  if (!Run([] { ReadStudentRecord(0); }) || StudentBuffer.Status != 1) std::abort();
+  if (!fuzzing::Run([] { CreateStudentFiles(); })) std::abort();
+  if (!fuzzing::Run([] { ReadStudentRecord(0); }) || StudentBuffer.Status != 1) std::abort();
   return 0;
 }

@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ready = true;
   }
   fuzzing::WriteFile("TIP.DAT", data, size);
-  if (setjmp(fuzzing::stop_point) == 0) {
+  fuzzing::Run([&] {
     plat::UseHeadlessBackend({});
     TipNumber = static_cast<uint8_t>(size > 0 ? data[0] % 26 : 0);
     ShowTipOfTheDay();
     ShowTipOfTheDay();
-  }
+  });
   return 0;
 }

@@ -11,23 +11,24 @@
 #include "lessons/keyboards.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 
-bool InAcceptedKeys(uint8_t c) { return c == 8 || c == 13 || c == 27 || c >= 0x20; }
-bool InTypedKeys(uint8_t c) { return c == 8 || c == 13 || c >= 0x20; }
+bool InAcceptedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
+bool InTypedKeys(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c >= 0x20; }
 
-bool InTypingBaseSet(uint8_t c) {
-  return (c >= 0x20 && c <= 0xD0) || c == 0xD2 || c == 0xD3 || (c >= 0xE0 && c <= 0xE6) || c >= 0xF0;
-}
+// In a typing line 0xFA..0xFF take a cell too.
+bool InTypingBaseSet(uint8_t c) { return IsCellBase(c) || c >= 0xFA; }
 
-bool InTypingMarkSet(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED); }
+bool InTypingMarkSet(uint8_t c) { return IsTypingMark(c); }
 
-void ClearLessonArea() { FillBox(20, 95, 615, 432, 1, 7); }
+void ClearLessonArea() { FillBox(20, 95, 615, 432, 7); }
 
 namespace {
 
@@ -36,16 +37,16 @@ constexpr int KeyboardY = 195;
 constexpr int TypingRow = 8;
 constexpr int FlashDelay_ms = 50;
 
-void ClearTypingArea() { FillBox(33, 103, 602, 220, 1, 2); }
+void ClearTypingArea() { FillBox(33, 103, 602, 220, 2); }
 
 void DrawCursor(int col, int row) {
   const int y = (row - 1) * 22 + 15;
-  FillBox((col - 1) * 9 + 1, y, col * 9, y, 1, 15);
+  FillBox((col - 1) * 9 + 1, y, col * 9, y, 15);
 }
 
 void EraseCursor(int col, int row) {
   const int y = (row - 1) * 22;
-  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 1, 2);
+  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 2);
 }
 
 // Waits for a key the typing line accepts; other keys (cursor and function
@@ -110,9 +111,9 @@ void DrawExerciseScreen(Course course) {
   DrawFrame(25, 95, 610, 228, 2, 0);
   DrawFrame(32, 102, 603, 221, 1, 1);
   ClearTypingArea();
-  FillBox(67, 237, 563, 424, 1, 0);
-  FillBox(127, 389, 147, 430, 1, 7);
-  FillBox(483, 389, 503, 430, 1, 7);
+  FillBox(67, 237, 563, 424, 0);
+  FillBox(127, 389, 147, 430, 7);
+  FillBox(483, 389, 503, 430, 7);
   for (int scan = 2; scan <= 58; ++scan) {
     if (course == Course::Thai) {
       DrawThaiKey(scan, KeyboardX, KeyboardY, 0);
@@ -131,7 +132,7 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
   if (len == 0) return false;  // nothing to type
 
   DrawMarkupGrid(column, row - 1, "\0035\x03" + line, true);
-  SetColour(15);
+  SetColour(White);
   auto col = static_cast<int16_t>(column);
   std::string typed;
   int16_t position = 0;
@@ -144,8 +145,8 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
     WaitTypingKey(col, row);
     if (position == 0) start = plat::GetTime();  // the clock starts at the first key
     EraseCursor(col, row);
-    if (ThaiKeyboardMode == 1 && LastKey >= 0x21) LastKey = ThaiKeyMap[LastKey];
-    SetColour(15);
+    LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
+    SetColour(White);
     if (InTypedKeys(LastKey) && position < len) {
       if (ThaiKeyboardMode == 1) {
         DrawThaiKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
@@ -153,15 +154,15 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
         DrawEnglishKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
       }
       // Enter and Backspace are ordinary wrong keystrokes: a blank cell.
-      if (LastKey == 13 || LastKey == 8) LastKey = 255;
+      if (LastKey == KeyEnter || LastKey == KeyBackspace) LastKey = 255;
       const auto expected = static_cast<uint8_t>(line[position]);
       if (LastKey == expected) {
-        SetColour(15);
+        SetColour(White);
       } else {
         if (sound) Beep(1000, 20);
         ++errors;
         wrong = true;
-        SetColour(12);
+        SetColour(LightRed);
       }
       typed.push_back(static_cast<char>(LastKey));
       const std::string one(1, static_cast<char>(LastKey));
@@ -179,11 +180,11 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
       }
       position = static_cast<int16_t>(typed.size());
     }
-    if (LastKey == 27 || position == len) break;
+    if (LastKey == KeyEsc || position == len) break;
   }
 
   seconds = ElapsedSeconds(start, plat::GetTime());
-  SetColour(15);
+  SetColour(White);
   return position != len;
 }
 
@@ -200,13 +201,12 @@ std::array<std::string, 4> ResultTexts(int16_t characters, int16_t errors, int16
 }
 
 void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double speed) {
-  ClearMessageLines();
-  DrawWindow(212, 105, 428, 218, 12, 2, "\x02   " + Tis("รายงานผล") + "\x01", MessageLines);
-  FillBox(219, 137, 420, 212, 1, 0);
-  FillBox(220, 138, 419, 211, 1, 15);
+  DrawWindow(212, 105, 428, 218, 12, "\x02   " + Tis("รายงานผล") + "\x01", MessageBlock{});
+  FillBox(219, 137, 420, 212, 0);
+  FillBox(220, 138, 419, 211, 15);
   const auto texts = ResultTexts(characters, errors, seconds, speed);
   for (int i = 0; i < 4; ++i) {
-    SetColour(0);
+    SetColour(Black);
     DrawMarkup(230, 135 + 20 * i, texts[i], false);
   }
   ReadKeyCode(LastKey);
@@ -249,9 +249,9 @@ bool RunExercise(Course course, int16_t n) {
       } while (!aborted && (errors != 0 || static_cast<double>(MinimumSpeed) > speed));
     }
     ClearTypingArea();
-    if (at_end || LastKey == 27) break;
+    if (at_end || LastKey == KeyEsc) break;
   }
   plat::CloseTextFile(file);
   ClearLessonArea();
-  return LastKey == 27;
+  return LastKey == KeyEsc;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
@@ -118,7 +119,7 @@ void DrawLegend(const char* utf8, int x, int y) { DrawMarkup(x, y, Tis(utf8), fa
 void DrawKeyPass(int scan, int x, int y, int s, bool thai) {
   if (const CharacterKey* key = FindCharacterKey(scan)) {
     if (!thai && key->english_button != nullptr) {
-      DrawButton(x + key->x1, y + key->y1, key->english_button, 20, 0);
+      DrawButton(x + key->x1, y + key->y1, key->english_button, 20);
       return;
     }
     DrawPanel(x + key->x1, y + key->y1, x + key->x2, y + key->y2, 1, 2, 5);
@@ -135,7 +136,7 @@ void DrawKeyPass(int scan, int x, int y, int s, bool thai) {
   }
   for (const SpecialKey& key : SpecialKeys) {
     if (key.scan != scan) continue;
-    DrawButton(x + key.x + (key.shifts ? s : 0), y + key.y, key.caption, 20, 0);
+    DrawButton(x + key.x + (key.shifts ? s : 0), y + key.y, key.caption, 20);
   }
 }
 
@@ -144,7 +145,7 @@ void DrawKeyPass(int scan, int x, int y, int s, bool thai) {
 // only the left one looks pressed. A scan code without a key draws nothing
 // and still waits twice.
 void DrawKey(int scan, int x, int y, int delay_ms, bool thai) {
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 1;
   DrawKeyPass(scan, x, y, 1, thai);
   if (delay_ms > 0) plat::Delay(delay_ms);
@@ -162,15 +163,15 @@ void ShowFingerChart(int x, int y) {
   plat::SavedImage saved;
   plat::GetImage(x, y + 145, 600, 450, saved);
 
-  FillBox(x + 40, y + 160, x + 420, y + 210, 1, 0);
-  FillBox(x + 41, y + 161, x + 419, y + 209, 1, 14);
-  SetColour(0);
+  FillBox(x + 40, y + 160, x + 420, y + 210, 0);
+  FillBox(x + 41, y + 161, x + 419, y + 209, 14);
+  SetColour(Black);
   plat::Line(x + 40, y + 185, x + 420, y + 185);
 
-  SetColour(1);
+  SetColour(Blue);
   DrawMarkup(x + 40, y + 162, Tis("    ก้อย นาง กลาง  ชี้           ชี้  กลาง นาง ก้อย"), false);
   DrawMarkup(x + 40, y + 187, Tis("       มือซ้าย        แป้นเหย้า        มือขวา     "), false);
-  SetColour(12);
+  SetColour(LightRed);
   DrawMarkup(x + 80, y + 143, "\x80   \x80   \x80    \x80           \x80   \x80   \x80   \x80", false);
 
   // The key stays in the buffer for the page that called the chart. After
@@ -180,5 +181,5 @@ void ShowFingerChart(int x, int y) {
 
   plat::PutImage(x, y + 145, saved);
   plat::FreeImage(saved);
-  SetColour(0);
+  SetColour(Black);
 }

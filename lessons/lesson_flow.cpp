@@ -8,6 +8,7 @@
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -62,16 +63,15 @@ void RunLesson(Course course) {
     Beep(2000, 100);
     return;
   }
-  ClearMessageLines();
   const std::string title = IsThai(course) ? Tis("    บทเรียนการพิมพ์ดีดภาษาไทย") : Tis("     บทเรียนการพิมพ์ดีดภาษาอังกฤษ");
-  DrawWindow(15, 60, 620, 435, 1, 2, title, MessageLines);
+  DrawWindow(15, 60, 620, 435, 1, title, MessageBlock{});
   DrawCourseFlag(course, 580, 68);
   DrawPageFrame();
   ThaiKeyboardMode = IsThai(course) ? 1 : 0;
   DrawCourseFlag(course, 599, 8);
   ShowIntroPages(course, EndPage(course));
   ClearLessonArea();
-  FillBox(15, 60, 620, 435, 1, 7);
+  FillBox(15, 60, 620, 435, 7);
 }
 
 void ShowIntroPages(Course course, int16_t end_page) {
@@ -81,7 +81,7 @@ void ShowIntroPages(Course course, int16_t end_page) {
   int16_t page = StoredPage(course);
   if (page < 1) page = 1;  // a damaged record still starts somewhere real
   std::string line;
-  while (page < end_page && LastKey != 27) {
+  while (page < end_page && LastKey != KeyEsc) {
     plat::RewindTextFile(file);
     bool exercise_done = false;
     bool left = false;
@@ -105,12 +105,12 @@ void ShowIntroPages(Course course, int16_t end_page) {
     if (exercise_done) {
       ++page;
     } else if (left) {
-      LastKey = 27;
+      LastKey = KeyEsc;
     } else {
-      LastKey = ReadKeyCodeUntil({13, 27, 73, 81});
-      if (LastKey == 13 || LastKey == 81) {
+      LastKey = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyPgUp, KeyPgDn});
+      if (LastKey == KeyEnter || LastKey == KeyPgDn) {
         ++page;
-      } else if (LastKey == 73) {
+      } else if (LastKey == KeyPgUp) {
         if (page > 1) {
           --page;
         } else if (SoundOn != 0) {
@@ -139,7 +139,7 @@ void ShowHomeRow(Course course) {
 void DrawPageFrame() {
   DrawFrame(25, 95, 610, 388, 2, 0);
   DrawFrame(32, 102, 603, 381, 1, 1);
-  FillBox(33, 103, 602, 380, 1, 2);
+  FillBox(33, 103, 602, 380, 2);
   DrawFrame(50, 400, 270, 420, 2, 1);
   DrawMarkup(69, 399, "\0036\003Enter,Page Down => Next", false);
   DrawMarkup(70, 400, "\0038Enter,Page Down => Next", false);

@@ -4,6 +4,7 @@
 #include "menu/menu.h"
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -52,20 +53,20 @@ const std::string& HotLetterText(int m) {
 // letter on the Kedmanee layout); 0 for any other code.
 int MenuOfHotKey(uint8_t code) {
   switch (code) {
-    case 33:
-    case 30:
+    case KeyAltF:
+    case KeyAltA:
       return 1;
-    case 38:
-    case 50:
+    case KeyAltL:
+    case KeyAltM:
       return 2;
-    case 19:
-    case 23:
+    case KeyAltR:
+    case KeyAltI:
       return 3;
-    case 24:
-    case 128:
+    case KeyAltO:
+    case KeyAlt9:
       return 4;
-    case 20:
-    case 47:
+    case KeyAltT:
+    case KeyAltV:
       return 5;
     default:
       return 0;
@@ -164,14 +165,14 @@ void SetMenuCommand(int m, int item, MenuCommand command) {
 }
 
 void DrawMenuTitle(int m) {
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
-  DrawButton(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10, 0);
+  DrawButton(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10);
   // The hot letter in red, exactly over the same letter of the caption.
-  SetColour(4);
+  SetColour(Red);
   const HotLetter at = HotLetterAt[m][LanguageIndex()];
   DrawMarkup(at.x, at.y, HotLetterText(m), false);
-  SetColour(0);
+  SetColour(Black);
 }
 
 void DrawMenuBar() {
@@ -185,15 +186,15 @@ void OpenMenu(int m) {
 
   const MenuRecord& menu = Menus[m];
   ButtonPressed = 1;
-  SetColour(0);
-  DrawButton(menu.captionX[0], menu.captionY[0], MenuCaption(m, 0), 10, 0);
+  SetColour(Black);
+  DrawButton(menu.captionX[0], menu.captionY[0], MenuCaption(m, 0), 10);
 
   plat::GetImage(menu.x1, menu.y1, menu.x2 + 3, menu.y2 + 3, SavedUnderMenu);
   MenuAreaSaved = true;
 
-  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 1, 8);  // the shadow
-  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 1, 0);
-  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 1, 15);
+  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 8);  // the shadow
+  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 0);
+  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 15);
   for (int i = 1; i <= menu.itemCount; ++i) DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
   MoveHighlight(1, SelectedItem[m]);
 }
@@ -210,9 +211,9 @@ void CloseMenu() {
 
 void MoveHighlight(int old_item, int new_item) {
   const MenuRecord& menu = Menus[CurrentMenu];
-  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 1, 15);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 15);
   DrawMarkup(menu.captionX[old_item], menu.captionY[old_item], "\0030" + MenuCaption(CurrentMenu, old_item), false);
-  FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, 1, MenuColour);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, MenuColour);
   DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
              "\x02\0036\x03" + MenuCaption(CurrentMenu, new_item) + "\x01\0030", false);
 }
@@ -221,7 +222,7 @@ void MainKey(uint8_t code) {
   // The code alone counts: plain characters with an Alt key's number act
   // like it ("!" opens File, "-" asks to leave).
   if (const int m = MenuOfHotKey(code)) CurrentMenu = static_cast<uint8_t>(m);
-  if (MenuOfHotKey(code) != 0 || code == 27) {
+  if (MenuOfHotKey(code) != 0 || code == KeyEsc) {
     MenuOpen = 1;
     OpenMenu(CurrentMenu);
     do {
@@ -233,7 +234,7 @@ void MainKey(uint8_t code) {
     } while (MenuOpen == 1 && ExitRequested == 0);
     DrawMenuTitle(CurrentMenu);
     CloseMenu();
-  } else if (code == 45) {
+  } else if (code == KeyAltX) {
     ConfirmExit();
   }
 }
@@ -243,31 +244,31 @@ void MenuKey(uint8_t code) {
     const int count = Menus[CurrentMenu].itemCount;
     const int selected = SelectedItem[CurrentMenu];
     switch (code) {
-      case 72:
+      case KeyUp:
         SelectItem(selected == 1 ? count : selected - 1);
-        break;  // Up
-      case 80:
+        break;
+      case KeyDown:
         SelectItem(selected == count ? 1 : selected + 1);
-        break;  // Down
-      case 73:
+        break;
+      case KeyPgUp:
         SelectItem(1);
-        break;  // PgUp
-      case 81:
+        break;
+      case KeyPgDn:
         SelectItem(count);
-        break;  // PgDn
-      case 77:
+        break;
+      case KeyRight:
         ChangeMenu(CurrentMenu == 5 ? 1 : CurrentMenu + 1);
-        break;  // Right
-      case 75:
+        break;
+      case KeyLeft:
         ChangeMenu(CurrentMenu == 1 ? 5 : CurrentMenu - 1);
-        break;  // Left
-      case 71:
+        break;
+      case KeyHome:
         ChangeMenu(1);
-        break;  // Home
-      case 79:
+        break;
+      case KeyEnd:
         ChangeMenu(5);
-        break;  // End
-      case 45:  // Alt+X
+        break;
+      case KeyAltX:
         CloseMenu();
         ConfirmExit();
         OpenMenu(CurrentMenu);
@@ -276,10 +277,10 @@ void MenuKey(uint8_t code) {
         if (const int target = MenuOfHotKey(code); target != 0 && target != CurrentMenu) ChangeMenu(target);
         break;
     }
-  } else if (code == 13) {
+  } else if (code == KeyEnter) {
     RunMenuCommand(CurrentMenu);
   }
-  if (code == 27) MenuOpen = 0;
+  if (code == KeyEsc) MenuOpen = 0;
 }
 
 void RunMenuCommand(int m) {
@@ -295,12 +296,11 @@ void RunMenuCommand(int m) {
 }
 
 void ConfirmExit() {
-  // The question is the same in both languages.
-  SetMessageLines(Tis("   ยกเลิกการทำงานทั้งหมด"), "?");
   const std::string title =
       MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
   if (SoundOn) Beep(1000, 200);
-  if (ConfirmBox(210, 150, title, MessageLines)) ExitRequested = 1;
+  // The question is the same in both languages.
+  if (ConfirmBox(210, 150, title, Message(Tis("   ยกเลิกการทำงานทั้งหมด"), "?"))) ExitRequested = 1;
 }
 
 void UpdateSoundCaption() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -175,13 +176,6 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
   written = true;
   if (std::fwrite(data, 1, static_cast<size_t>(file.record_size), file.handle) != static_cast<size_t>(file.record_size))
     IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "write");
-}
-
-int32_t RecordCount(RecordFile& file) {
-  if (std::fseek(file.handle, 0, SEEK_END) != 0) IoErrorStop(IoReadPastEnd, file.name, "seek");
-  const long size = std::ftell(file.handle);
-  if (size < 0) IoErrorStop(IoReadPastEnd, file.name, "seek");
-  return static_cast<int32_t>(size / file.record_size);
 }
 
 void CloseRecordFile(RecordFile& file) {

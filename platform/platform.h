@@ -44,7 +44,6 @@ void SetDrawColour(int colour);
 int GetDrawColour();
 // The fill is always solid; only its colour changes.
 void SetFillColour(int colour);
-int GetFillColour();
 // Line style: solid, or a user 16-bit pattern whose bit 0 is the first pixel
 // of every line drawn (each line starts the pattern afresh).
 void SetSolidLine();
@@ -115,7 +114,9 @@ struct PcKey {
   uint8_t scan;
 };
 
-// True when a key is waiting (never waits).
+// True when a key is waiting. With none waiting it lets the clock run on to
+// its next tick (about 55 ms; the SDL backend sleeps meanwhile), so a loop
+// that polls it does not spin a core.
 bool KeyAvailable();
 // Waits for a key and gives its first code byte; an extended key gives 0
 // first and its scan code on the next call.
@@ -189,11 +190,6 @@ enum IoError : int {
 // the operation, exit code `code`. Used for every data file failure, and for
 // a file whose contents are out of range (a damaged file).
 [[noreturn]] void IoErrorStop(int code, const std::string& file_name, const char* operation);
-// Fuzz targets only: called instead of ending the program (after the error
-// line is written and every data file still open is closed); it must not
-// return (it jumps back to the target).
-using IoErrorHandler = void (*)(int code);
-void SetIoErrorHandler(IoErrorHandler handler);
 
 // A file of fixed-size records in the working directory. Every operation is
 // checked; a failure is an IoErrorStop.
@@ -216,7 +212,6 @@ void CreateReplacingFile(RecordFile& file, const std::string& name, int record_s
 // Reads record n into data (record_size bytes); a short read is error 100.
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data);
 void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data);
-int32_t RecordCount(RecordFile& file);  // whole records in the file
 void CloseRecordFile(RecordFile& file);
 
 // A DOS text file read line by line (CR LF or LF endings).
@@ -231,10 +226,6 @@ bool ReadTextLine(TextFile& file, std::string& line, size_t max_length = 128);
 bool TextAtEnd(TextFile& file);
 void RewindTextFile(TextFile& file);
 void CloseTextFile(TextFile& file);
-
-// Tests only: the next `operations` checked file operations succeed and the
-// one after fails as a write or read error would (negative: no fault).
-void InjectFileFault(int operations);
 
 // Whole-file helpers for small files (the settings, the big fonts).
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
@@ -258,8 +249,8 @@ struct Backend {
   void (*close)();
   // Shows the screen area that changed (inclusive rectangle).
   void (*present)(const uint8_t* pixels, int x1, int y1, int x2, int y2);
-  // Waits up to timeout_ms (or forever when negative) for a key; true when
-  // one is waiting. Shows the changed screen first.
+  // Waits for a key up to timeout_ms, to the next clock tick when 0, or
+  // forever when negative; true when one is waiting.
   bool (*wait_key)(int timeout_ms);
   PcKey (*take_key)();  // only after wait_key said yes
   void (*tone_on)(int freq_hz);
@@ -272,43 +263,7 @@ struct Backend {
 void UseBackend(const Backend* backend);
 const Backend* CurrentBackend();
 
-// The headless backend: scripted keys, virtual time, logged tones.
-struct ScriptedKey {
-  PcKey key;
-  int wait_ms;              // virtual time that passes before the key arrives
-  std::string shot_before;  // non-empty: a screenshot is due before this key
-};
-struct ToneEvent {
-  int64_t at_ms;
-  int freq_hz;  // 0: tone off
-};
-struct HeadlessConfig {
-  std::vector<ScriptedKey> keys;
-  std::string shot_dir = ".";
-  std::string final_shot;              // screenshot taken when the script is used up
-  int64_t start_ms = 9 * 3600 * 1000;  // 09:00:00.00
-  CalendarDate date = {2026, 1, 5};
-  bool hercules = false;
-  std::string tone_log;  // non-empty: each tone is appended to this file
-};
-void UseHeadlessBackend(const HeadlessConfig& config);
-// Reads a key script into config.keys and config.final_shot: one command a
-// line, '#' comments: "key NAME..." (see PcKeyFromName), "type TEXT" (each
-// character as the US key that types it), "wait MS" (virtual time before
-// the next key), "shot NAME" (a screenshot when the program next waits for
-// a key after all earlier keys are used). False with a message on a bad line.
-bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error);
-const std::vector<ToneEvent>& HeadlessTones();
-// Screenshots written so far (file names).
-const std::vector<std::string>& HeadlessShots();
-// How many of the script's keys the program has taken.
-size_t HeadlessKeysTaken();
-// Virtual time now, ms since midnight of the start date.
-int64_t HeadlessNowMs();
-// Writes the screen as a 16-colour paletted PNG; false on failure.
-bool WritePng(const std::string& path, const uint8_t* pixels = nullptr);
-// Reads a paletted PNG written by WritePng into 640x480 colour indices.
-bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels);
+// The headless backend and the test hooks are in platform/headless/headless.h.
 
 // The real window (only in programs linked with the SDL backend).
 void UseSdlBackend();

@@ -121,7 +121,6 @@ int MaxY() { return ScreenHeight - 1; }
 void SetDrawColour(int colour) { draw_colour = colour & 15; }
 int GetDrawColour() { return draw_colour; }
 void SetFillColour(int colour) { fill_colour = colour & 15; }
-int GetFillColour() { return fill_colour; }
 void SetSolidLine() {
   solid_line = true;
   line_pattern = 0xFFFF;

@@ -20,6 +20,7 @@ struct StrokedGlyph {
 extern const StrokedGlyph StrokedGlyphs[95];
 extern const int8_t StrokedPoints[];
 
+// clang-format off
 const int8_t StrokedPoints[] = {
     // ' '
     // '!'
@@ -362,5 +363,6 @@ const StrokedGlyph StrokedGlyphs[95] = {
     {-7, 7, 1132, 39},  // '}'
     {-12, 12, 1171, 23},  // '~'
 };
+// clang-format on
 
 }  // namespace plat

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "lessons/exercise.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
 #include "screen/markup.h"

@@ -7,6 +7,7 @@
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -49,9 +50,8 @@ std::string SpeedText(double speed) {
 void ReportOneStudent() {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
-  ClearMessageLines();
-  DrawWindow(150, 140, 460, 370, 1, 2, MenuCaption(CurrentMenu, 1), MessageLines);
-  SetColour(0);
+  DrawWindow(150, 140, 460, 370, 1, MenuCaption(CurrentMenu, 1), MessageBlock{});
+  SetColour(Black);
   FindStudent(CurrentStudentName);
   const std::string thai_lesson = LessonText(StudentBuffer.ThiLesso);
   const std::string english_lesson = LessonText(StudentBuffer.EngLesso);
@@ -87,7 +87,7 @@ void ReportOneStudent() {
   DrawPanel(270, 335, 340, 360, 1, 2, 5);
   DrawMarkup(297, 336, "Ok", false);
   plat::Delay(100);
-  FillBox(150, 140, 460, 370, 1, 7);
+  FillBox(150, 140, 460, 370, 7);
 }
 
 void ReportAllStudents() {
@@ -95,24 +95,22 @@ void ReportAllStudents() {
   ReadStudentRecord(0);
   const int count = StudentBuffer.Status - 1;
   if (count <= 0) {
-    SetMessageLines(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"));
-    ShowWarning(140, 170, MessageLines);
+    ShowWarning(140, 170, Message(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")));
     return;
   }
   int k = 1;
-  ClearMessageLines();
-  DrawWindow(100, 100, 510, 355, 1, 2, MenuCaption(CurrentMenu, 2), MessageLines);
+  DrawWindow(100, 100, 510, 355, 1, MenuCaption(CurrentMenu, 2), MessageBlock{});
   const std::string total = Tis("  จำนวนรายชื่อนักศึกษาทั้งหมด  ");
   const std::string people = Tis("  คน");
   const std::string count_text = std::to_string(count);
   DrawMarkup(114, 132, "\0036\x03" + total + count_text + people, false);
   DrawMarkup(115, 133, "\0030" + total + "\0033\x03" + count_text + "\0030" + people, false);
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", down = "   \x81   ", up = "   \x80   ";
-  DrawButton(276, 300, esc, 12, 0);
-  DrawButton(341, 300, down, 12, 0);
-  DrawButton(406, 300, up, 12, 0);
+  DrawButton(276, 300, esc, 12);
+  DrawButton(341, 300, down, 12);
+  DrawButton(406, 300, up, 12);
   DrawFrame(255, 293, 490, 345, 2, 1);
   const std::string labels = Tis("  ออก    ถัดไป   ก่อนหน้า");
   DrawMarkup(280, 325, "\0036\x03" + labels, false);
@@ -127,11 +125,11 @@ void ReportAllStudents() {
   const std::string speed_label = Tis("ความเร็ว : ");
   for (;;) {
     ReadStudentRecord(static_cast<int16_t>(k));
-    FillBox(120, 168, 320, 195, 1, 7);
-    FillBox(345, 168, 485, 195, 1, 7);
-    FillBox(120, 223, 275, 275, 1, 7);
-    FillBox(315, 223, 485, 275, 1, 7);
-    FillBox(120, 308, 235, 335, 1, 7);
+    FillBox(120, 168, 320, 195, 7);
+    FillBox(345, 168, 485, 195, 7);
+    FillBox(120, 223, 275, 275, 7);
+    FillBox(315, 223, 485, 275, 7);
+    FillBox(120, 308, 235, 335, 7);
     const StudentRecord& r = StudentBuffer;
     DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + r.Name + "\0030", false);
     // The colour set before the date stays for the lessons, speeds and time.
@@ -141,19 +139,19 @@ void ReportAllStudents() {
     DrawMarkup(320, 230, lesson_label + LessonText(r.EngLesso), false);
     DrawMarkup(320, 252, speed_label + SpeedText(r.EngSpeed) + " WPM", false);
     DrawMarkup(135, 310, r.Time + Tis(" น."), false);
-    SetColour(0);
+    SetColour(Black);
 
-    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
-    if (code == 72) {
+    const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
+    if (code == KeyUp) {
       PressReportButton(406, up, true);
       k = k == 1 ? count : k - 1;
-    } else if (code == 80) {
+    } else if (code == KeyDown) {
       PressReportButton(341, down, true);
       k = k == count ? 1 : k + 1;
     } else {
-      if (code == 27) PressReportButton(276, esc, false);
+      if (code == KeyEsc) PressReportButton(276, esc, false);
       break;
     }
   }
-  FillBox(100, 100, 510, 355, 1, 7);
+  FillBox(100, 100, 510, 355, 7);
 }

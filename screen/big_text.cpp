@@ -3,7 +3,9 @@
 #include "screen/big_text.h"
 
 #include "platform/platform.h"
+#include "screen/markup_text.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 
 namespace {
 
@@ -11,11 +13,12 @@ namespace {
 // 32..255), 18 columns of 3 bytes, bit 7 the top row of each 8-row band.
 uint8_t BigFontBlock[2 * BigFontFileSize];
 
-bool IsBigMark(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE); }
-bool IsRaisedMark(uint8_t c) { return c >= 0xE7 && c <= 0xED; }
-bool IsBigToneBase(uint8_t c) { return (c >= 0x20 && c <= 0xCE) || c == 0xD8 || c == 0xD9; }
-bool IsBigUpperVowel(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xD7) || c == 0xDA || c == 0xDB; }
-bool IsBigLowerVowel(uint8_t c) { return c == 0xD8 || c == 0xD9; }
+// The upper signs but YAMAKKAN are raised over their base.
+bool IsRaisedMark(uint8_t c) { return IsUpperSign(c) && c != Yamakkan; }
+// In the big fonts a sign after a lower vowel sits as low as after a consonant.
+bool IsBigToneBase(uint8_t c) { return IsToneBase(c) || IsLowerVowel(c); }
+// PHINTHU and the private character are placed with the upper vowels.
+bool IsBigUpperVowel(uint8_t c) { return IsUpperVowel(c) || c == Phinthu || c == MaiHanAkatMaiTho; }
 
 }  // namespace
 
@@ -40,65 +43,45 @@ void DrawBigGlyph(int x, int y, uint8_t c) {
 }
 
 void DrawBigText(int x, int y, const std::string& text) {
-  std::string copy = text.substr(0, 255);
-  if (!copy.empty() && uint8_t(copy[0]) == 0x11) {
-    copy.erase(0, 1);
+  std::string bytes;
+  if (!text.empty() && static_cast<uint8_t>(text[0]) == 0x11) {
+    bytes = MarkupBytes(text.substr(1, 254));
   } else {
+    bytes = MarkupBytes(text);
     x = (x - 1) * 18;
     y = (y - 1) * 36 + 10;
   }
-  if (copy.size() < 255) copy += ' ';
-  const size_t n = copy.size();
-  auto byte = [&](size_t i) { return uint8_t(copy[i]); };
+  const size_t n = bytes.size();
 
-  size_t i = 0;
-  while (i < n) {
-    // Control bytes: font, colour, and the bytes that mean nothing here
-    // (the 8x20 renderer's font and width bytes among them, and 0x00).
-    while (i < n && byte(i) < 0x20) {
-      const uint8_t b = byte(i);
-      if (b == 0x1C || b == 0x1D) {
-        CurrentBigFont = uint8_t(b - 27);
-        ++i;
-      } else if (b == 0x03) {
-        if (++i >= n) break;
-        // As in the 8x20 texts: the digit is always taken, and a code that
-        // names no colour leaves the colour as it was.
-        int colour = int(byte(i++)) - '0';
-        if (i < n && byte(i) == 0x03) {
-          colour += 9;
-          ++i;
-        }
-        if (colour >= 0 && colour <= 15) SetColour(colour);
-      } else {
-        ++i;
-      }
-    }
-    if (i >= n) break;
-
-    uint8_t c = byte(i);
+  // Of the codes only the font bytes count here; the 8x20 renderer's font
+  // and width bytes, and 0x00, mean nothing.
+  auto code = [](uint8_t b) {
+    if (b == 0x1C || b == 0x1D) CurrentBigFont = static_cast<uint8_t>(b - 27);
+  };
+  auto character = [&](size_t i) {
+    auto c = static_cast<uint8_t>(bytes[i]);
     int xs = 0, ys = 0;
-    if (c == 0xD3) {
-      // SARA AM: its circle rises over the consonant just passed, and the
-      // rest is SARA AA, an ordinary character.
-      DrawBigGlyph(x - 14, y - 20, 0xD3);
-      copy[i] = char(0xD2);
-      c = 0xD2;
+    if (c == SaraAm) {
+      // Its circle rises over the consonant just passed, and the rest is
+      // SARA AA, an ordinary character.
+      DrawBigGlyph(x - 14, y - 20, SaraAm);
+      bytes[i] = static_cast<char>(SaraAa);
+      c = SaraAa;
     }
-    if (IsBigMark(c)) xs = 16;
+    if (IsStackedMark(c)) xs = 16;
     if (IsRaisedMark(c)) {
       ys = -28;
-      if (i > 0 && IsBigToneBase(byte(i - 1))) ys = -20;
-      if (i + 1 < n && byte(i + 1) == 0xD3) ys = -28;
+      if (i > 0 && IsBigToneBase(static_cast<uint8_t>(bytes[i - 1]))) ys = -20;
+      if (i + 1 < n && static_cast<uint8_t>(bytes[i + 1]) == SaraAm) ys = -28;
     }
     if (IsBigUpperVowel(c)) {
       ys = -20;
       if (CurrentBigFont == 2) xs -= 2;
     }
-    if (c >= 0xE7 && c <= 0xEE && CurrentBigFont == 2) xs -= 4;
-    if (IsBigLowerVowel(c)) ys = 20;
+    if (IsUpperSign(c) && CurrentBigFont == 2) xs -= 4;
+    if (IsLowerVowel(c)) ys = 20;
     DrawBigGlyph(x - xs, y + ys, c);
-    if (!IsBigMark(c)) x += 16;
-    ++i;
-  }
+    if (!IsStackedMark(c)) x += 16;
+  };
+  WalkMarkup(bytes, code, character);
 }

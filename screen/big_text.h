@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/run_state.h"  // CurrentBigFont
+
 constexpr int BigFontFileSize = 12096;  // 224 glyphs of 54 bytes
-inline uint8_t CurrentBigFont = 1;      // 1 or 2
 
 // Reads both files (checked); a missing or short file stops the program.
 void LoadBigFonts();

@@ -3,6 +3,7 @@
 // tools/fontgen/SOURCES.md.
 #include "screen/markup.h"
 
+// clang-format off
 // NormalFont then BoldFont: 256 glyphs of 20 rows, bit 7 leftmost.
 const uint8_t FontTables[2 * 5120] = {
     // NormalFont
@@ -1032,3 +1033,4 @@ const uint8_t FontTables[2 * 5120] = {
     /* FF */ 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
 };
+// clang-format on

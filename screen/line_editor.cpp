@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/widgets.h"
 
@@ -33,40 +35,32 @@ bool InRange(uint8_t c, uint8_t low, uint8_t high) { return c >= low && c <= hig
 
 // Keys that end the wait for a key: Backspace, Enter, Esc and every
 // character from the space up.
-bool IsEditKey(uint8_t c) { return c == 0x08 || c == 0x0D || c == 0x1B || c >= 0x20; }
+bool IsEditKey(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
 
-// Characters that take a cell of their own.
-bool InEditBaseSet(uint8_t c) {
-  return InRange(c, 0x20, 0xD0) || c == 0xD2 || c == 0xD3 || InRange(c, 0xE0, 0xE6) || InRange(c, 0xF0, 0xF9);
-}
-
-bool IsUpperVowel(uint8_t c) { return c == 0xD1 || InRange(c, 0xD4, 0xD7); }
-bool IsLowerVowel(uint8_t c) { return c == 0xD8 || c == 0xD9; }
-bool IsToneMark(uint8_t c) { return InRange(c, 0xE8, 0xEC); }
-
-// The marks drawn over the character before them.
-bool IsMark(uint8_t c) { return c == 0xD1 || InRange(c, 0xD4, 0xDB) || InRange(c, 0xE7, 0xEE); }
+// The tone marks and THANTHAKHAT, which a delete or a tone over an upper
+// vowel treats alike.
+bool IsEditTone(uint8_t c) { return IsToneMark(c) || c == Thanthakhat; }
 
 // 0xDC..0xDF, 0xEF and 0xFA..0xFF are neither a base character nor a mark:
 // they would take no cell and the next character would cover them. They are
 // dropped without a sound.
-bool IsCellless(uint8_t c) { return c >= 0x20 && !InEditBaseSet(c) && !IsMark(c); }
+bool IsCellless(uint8_t c) { return c >= 0x20 && !IsCellBase(c) && !IsStackedMark(c); }
 
 int CursorTop() { return ThaiKeyboardMode == 1 ? 4 : 15; }
 
 void DrawCursor(const Editor& e, int colour) {
-  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 7, 1, colour);
+  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 7, colour);
 }
 
 // The cursor's cell from the cursor's first row (4 or 15) down to row 20.
 void EraseCursorCell(const Editor& e) {
-  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 2, 1, e.background);
+  FillBox((e.column - 1) * 9 + 1, (e.row - 1) * 22 + e.cursor_top, e.column * 9, e.row * 22 - 2, e.background);
 }
 
 // Rows first..last of the cell before the cursor column c (one pixel more
 // to the right, into the cursor's cell).
 void EraseZone(const Editor& e, int c, int first_row, int last_row) {
-  FillBox((c - 2) * 9, (e.row - 1) * 22 + first_row, (c - 1) * 9, (e.row - 1) * 22 + last_row, 1, e.background);
+  FillBox((c - 2) * 9, (e.row - 1) * 22 + first_row, (c - 1) * 9, (e.row - 1) * 22 + last_row, e.background);
 }
 
 // True when the typed character is refused after `last`; the five rules in
@@ -94,19 +88,19 @@ void DeleteLast(Editor& e) {
   const auto last = static_cast<uint8_t>(e.text.back());
   const uint8_t before = e.text.size() >= 2 ? static_cast<uint8_t>(e.text[e.text.size() - 2]) : 0;
   int& c = e.column;
-  if (InEditBaseSet(last)) --c;
+  if (IsCellBase(last)) --c;
   // Lower vowels and PHINTHU: rows 17..20.
-  if (IsLowerVowel(last) || last == 0xDA)
-    FillBox((c - 2) * 9, e.row * 22 - 5, (c - 1) * 9, e.row * 22 - 2, 1, e.background);
+  if (IsLowerVowel(last) || last == Phinthu)
+    FillBox((c - 2) * 9, e.row * 22 - 5, (c - 1) * 9, e.row * 22 - 2, e.background);
   if (IsUpperVowel(last)) EraseZone(e, c, 4, 6);
   // MAI HAN-AKAT with MAI THO, MAITAIKHU and YAMAKKAN reach from row 0 to 6.
-  if (last == 0xDB || last == 0xE7 || last == 0xEE) EraseZone(e, c, 0, 6);
+  if (last == MaiHanAkatMaiTho || last == Maitaikhu || last == Yamakkan) EraseZone(e, c, 0, 6);
   // Tone marks and NIKHAHIT sit in rows 0..2. After another mark of the same
   // rows (NIKHAHIT twice) the zone stays, since the first one is still there.
-  if ((IsToneMark(last) || last == 0xED) && (IsUpperVowel(before) || InEditBaseSet(before) || IsLowerVowel(before)))
+  if ((IsEditTone(last) || last == Nikhahit) && (IsUpperVowel(before) || IsCellBase(before) || IsLowerVowel(before)))
     EraseZone(e, c, 0, 3);
   e.text.pop_back();
-  FillBox((c - 1) * 9, (e.row - 1) * 22 + 4, c * 9, e.row * 22 - 2, 1, e.background);
+  FillBox((c - 1) * 9, (e.row - 1) * 22 + 4, c * 9, e.row * 22 - 2, e.background);
   --e.count;
 }
 
@@ -121,9 +115,9 @@ void Insert(Editor& e, uint8_t typed) {
   // A tone mark over an upper vowel is drawn with the vowel and the base
   // before it, so that it lands in rows 0..2 above the vowel. With no base
   // before the vowel, the vowel and the tone are drawn at the cursor.
-  if (IsToneMark(typed) && IsUpperVowel(last)) {
+  if (IsEditTone(typed) && IsUpperVowel(last)) {
     const size_t n = e.text.size();
-    if (n >= 2 && InEditBaseSet(static_cast<uint8_t>(e.text[n - 2]))) {
+    if (n >= 2 && IsCellBase(static_cast<uint8_t>(e.text[n - 2]))) {
       draw = e.text.substr(n - 2) + static_cast<char>(typed);
       shift = 1;
     } else {
@@ -133,17 +127,17 @@ void Insert(Editor& e, uint8_t typed) {
   const bool replaces = last != typed && ((IsUpperVowel(last) && IsUpperVowel(typed)) ||
                                           (InRange(last, 0xE7, 0xED) && InRange(typed, 0xE7, 0xED)));
   if (replaces) DeleteLast(e);
-  SetColour(15);
+  SetColour(White);
   e.text.push_back(static_cast<char>(typed));
   DrawMarkupGrid(e.column - shift, e.row, draw, true);
-  if (InEditBaseSet(typed)) ++e.column;
+  if (IsCellBase(typed)) ++e.column;
 }
 
 }  // namespace
 
 std::string EditLine(int column, int row, int maximum_length, int background, char mode_letter) {
   ThaiKeyboardMode = (mode_letter == 'T' || mode_letter == 't') ? 1 : 0;
-  SetColour(15);
+  SetColour(White);
   Editor e;
   e.column = column;
   e.row = row;
@@ -172,19 +166,19 @@ std::string EditLine(int column, int row, int maximum_length, int background, ch
     if (plat::QuitRequested()) return "";
     e.cursor_top = CursorTop();
 
-    if (LastKey == 27) {
+    if (LastKey == KeyEsc) {
       ThaiKeyboardMode = ThaiKeyboardMode == 1 ? 0 : 1;
       e.cursor_top = CursorTop();
     }
-    if (ThaiKeyboardMode == 1 && LastKey >= 0x21) LastKey = ThaiKeyMap[LastKey];
+    LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
 
     if (!e.text.empty() && LastKey >= 0x20 && Refused(static_cast<uint8_t>(e.text.back()), LastKey)) ErrorBeep();
 
     if (LastKey >= 0x20 && e.count < limit) {
       if (!IsCellless(LastKey)) Insert(e, LastKey);
-      if (maximum_length == 1 && e.count == 1) LastKey = 13;
+      if (maximum_length == 1 && e.count == 1) LastKey = KeyEnter;
     }
-    if (LastKey == 8 && e.count > 0) DeleteLast(e);
-    if (LastKey == 13) return e.text;
+    if (LastKey == KeyBackspace && e.count > 0) DeleteLast(e);
+    if (LastKey == KeyEnter) return e.text;
   }
 }

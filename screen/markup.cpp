@@ -4,7 +4,9 @@
 #include "screen/markup.h"
 
 #include "platform/platform.h"
+#include "screen/markup_text.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 
 namespace {
 
@@ -29,65 +31,33 @@ uint16_t DoubledPattern(uint16_t reversed) {
   return p;
 }
 
-// The colour of "\x03 d" (and "\x03 d \x03", 9 more); -1 when it is no
-// colour (a byte other than a digit, or 16 and up).
-int ColourOfCode(uint8_t digit, bool plus_nine) {
-  const int colour = int(digit) - '0' + (plus_nine ? 9 : 0);
-  return colour >= 0 && colour <= 15 ? colour : -1;
-}
+// The tone marks, THANTHAKHAT and NIKHAHIT right after a consonant sit
+// 3 pixels lower.
+bool DropsOverToneBase(uint8_t c) { return c >= 0xE8 && c <= Nikhahit; }
 
 // Draws a markup text with the advance `step` (8 or 9; 8 more in double
 // width, read whenever it is used).
 void DrawMarkupWithStep(int x, int y, const std::string& text, bool cell_mode, int step) {
-  // The copy with its closing space: a control sequence at the end is then
-  // always followed by a byte.
-  std::string copy = text.substr(0, 255);
-  if (copy.size() < 255) copy += ' ';
-  const size_t n = copy.size();
+  std::string bytes = MarkupBytes(text);
   if (cell_mode) {
     x = (x - 1) * 9;
     y = (y - 1) * 22;
   }
-  auto byte = [&](size_t i) { return uint8_t(copy[i]); };
-
-  size_t i = 0;
-  while (i < n) {
-    // Control sequences, in their fixed order, until a character comes.
-    while (i < n && byte(i) < 0x20) {
-      if (byte(i) == 0x01 || byte(i) == 0x02) {
-        CurrentFont = byte(i) == 0x02 ? 1 : 0;
-        ++i;
-      }
-      if (i < n && byte(i) == 0x05) {
-        DoubleWidth = !DoubleWidth;
-        ++i;
-      }
-      if (i < n && byte(i) == 0x03) {
-        // The digit is taken whatever it is; a code that names no colour
-        // leaves the colour as it was.
-        if (++i >= n) break;
-        const uint8_t digit = byte(i++);
-        const bool plus_nine = i < n && byte(i) == 0x03;
-        if (plus_nine) ++i;
-        const int colour = ColourOfCode(digit, plus_nine);
-        if (colour >= 0) SetColour(colour);
-        continue;
-      }
-      // Any other byte below 0x20 means nothing here and is passed over.
-      if (i < n && byte(i) < 0x20 && byte(i) != 0x01 && byte(i) != 0x02 && byte(i) != 0x05 && byte(i) != 0x03) ++i;
-    }
-    if (i >= n) break;
-
-    const uint8_t c = byte(i);
+  auto code = [](uint8_t b) {
+    if (b == 0x01 || b == 0x02) CurrentFont = b == 0x02 ? 1 : 0;
+    if (b == 0x05) DoubleWidth = !DoubleWidth;
+  };
+  auto character = [&](size_t i) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
     const int advance = step + (DoubleWidth ? 8 : 0);
     int back = 0, down = 0;
-    if (InMarkSet(c)) back = advance;
-    if (InToneSet(c) && i > 0 && InToneBaseSet(byte(i - 1))) down = 3;
-    if (InLowerVowelSet(c) && CurrentFont == 1) back += DoubleWidth ? 2 : 1;
+    if (IsStackedMark(c)) back = advance;
+    if (DropsOverToneBase(c) && i > 0 && IsToneBase(static_cast<uint8_t>(bytes[i - 1]))) down = 3;
+    if (IsLowerVowel(c) && CurrentFont == 1) back += DoubleWidth ? 2 : 1;
     DrawGlyph(x - back, y + down, c);
-    if (!InMarkSet(c)) x += advance;
-    ++i;
-  }
+    if (!IsStackedMark(c)) x += advance;
+  };
+  WalkMarkup(bytes, code, character);
   plat::SetSolidLine();
 }
 
@@ -121,11 +91,3 @@ void DrawGlyph(int x, int y, uint8_t c) {
     plat::Line(x, y + r, x + 15, y + r);
   }
 }
-
-bool InMarkSet(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE); }
-
-bool InToneSet(uint8_t c) { return c >= 0xE8 && c <= 0xED; }
-
-bool InToneBaseSet(uint8_t c) { return c >= 0x20 && c <= 0xCE; }
-
-bool InLowerVowelSet(uint8_t c) { return c == 0xD8 || c == 0xD9; }

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <string>
 
-// Renderer state, kept from one call to the next.
-inline uint8_t CurrentFont = 0;  // 0 NormalFont, 1 BoldFont
-inline bool DoubleWidth = false;
+#include "screen/run_state.h"  // CurrentFont, DoubleWidth
 
 // NormalFont then BoldFont: 256 glyphs of 20 row bytes each, bit 7 the
 // leftmost pixel (generated from the font sources by tools/fontgen).
@@ -27,9 +25,3 @@ void DrawMarkup(int x, int y, const std::string& text, bool cell_mode);
 void DrawMarkupGrid(int x, int y, const std::string& text, bool cell_mode);
 // Glyph c of CurrentFont with its box's top-left at (x, y).
 void DrawGlyph(int x, int y, uint8_t c);
-
-// Character classes of the renderer.
-bool InMarkSet(uint8_t c);
-bool InToneSet(uint8_t c);
-bool InToneBaseSet(uint8_t c);
-bool InLowerVowelSet(uint8_t c);

@@ -1,17 +1,12 @@
 // The program's own thin services over the machine: the screen, colours,
 // keys with their scan codes, the clock's hundredths and the speaker.
+// The key codes and colours they take are named in screen/keys_colours.h.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
-// 1 when the key last read by ReadKeyCode was an extended key.
-inline uint8_t KeyExtended = 0;
-// Character code of the key last read by WaitKeyWithScan (0 for an extended
-// key); ReadKeyCode's callers often store their code here too.
-inline uint8_t LastKey = 0;
-// Scan code of the key last read by WaitKeyWithScan.
-inline uint16_t LastScanCode = 0;
+#include "screen/run_state.h"  // KeyExtended, LastKey, LastScanCode
 
 // Refuses a Hercules adapter (message, wait for a key, exit 0); otherwise
 // opens the 640x480 16-colour screen.

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
@@ -18,6 +19,8 @@ const PanelColours PanelStyles[9] = {
 };
 
 namespace {
+
+MessageBlock last_window_lines;  // what DrawWindow showed last
 
 int TextWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
 
@@ -40,7 +43,7 @@ void ColouredLine(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void BlackRectangle(int x1, int y1, int x2, int y2) {
-  SetColour(0);
+  SetColour(Black);
   plat::Rectangle(x1, y1, x2, y2);
 }
 
@@ -58,13 +61,13 @@ const std::string& CancelCaption() {
 
 }  // namespace
 
-void FillBox(int x1, int y1, int x2, int y2, int /*pattern: always solid*/, int colour) {
+void FillBox(int x1, int y1, int x2, int y2, int colour) {
   plat::SetFillColour(colour);
   plat::Bar(x1, y1, x2, y2);
 }
 
 void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style) {
-  SetColour(0);
+  SetColour(Black);
   if (outline == 1) plat::Rectangle(x1 - 1, y1 - 1, x2 + 1, y2);
   if (style < 1 || style > 8) style = 5;
   const PanelColours& colours = PanelStyles[style];
@@ -74,7 +77,7 @@ void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style
   ButtonPressed = 0;
 }
 
-void DrawButton(int x, int y, const std::string& caption, int extra_height, int flat) {
+void DrawButton(int x, int y, const std::string& caption, int extra_height) {
   const int x2 = x + TextWidth(caption) + 5;
   const int y2 = y + extra_height + 14;
   const int drop = extra_height / 2;
@@ -86,14 +89,9 @@ void DrawButton(int x, int y, const std::string& caption, int extra_height, int 
 
   const int light = ButtonPressed ? 8 : 15;
   const int dark = ButtonPressed ? 15 : 8;
-  if (flat) {
-    // A flat button (never asked for by the program) is its face alone.
-    Polygon({{x, y}, {x2, y}, {x2, y2}, {x, y2}}, 7);
-  } else {
-    DrawBevel(x, y, x2, y2, 2, 7, light, dark);
-  }
+  DrawBevel(x, y, x2, y2, 2, 7, light, dark);
 
-  SetColour(0);
+  SetColour(Black);
   if (ButtonPressed)
     DrawMarkup(x + 5, y + drop - 2, caption, false);
   else
@@ -146,11 +144,12 @@ void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const st
   plat::PutPixel(x1 + 1, y2, 15);
   plat::PutPixel(x1, y2 + 1, 0);
   plat::PutPixel(x2 + 1, y2 + 1, 15);
-  SetColour(0);
+  SetColour(Black);
 }
 
-void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: always 2*/, const std::string& title,
-                const MessageBlock& lines) {
+const MessageBlock& LastWindowLines() { return last_window_lines; }
+
+void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, const std::string& title, const MessageBlock& lines) {
   // Corners in any order; never smaller than 200 x 100, growing right and down.
   x1 = std::abs(x1);
   y1 = std::abs(y1);
@@ -161,65 +160,64 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int /*style: a
   if (x2 - x1 < 200) x2 = x1 + 200;
   if (y2 - y1 < 100) y2 = y1 + 100;
 
-  // The block is copied: a caller may refill MessageLines while we draw.
-  const MessageBlock text = lines;
   const std::string shown_title = title.empty() ? std::string("Untitled") : title;
   // Counts bytes, so control bytes and Thai marks shift the text left.
   auto centre_x = [&](const std::string& s) { return (x1 + x2) / 2 - TextWidth(s) / 2; };
 
   ButtonPressed = 0;
-  FillBox(x1, y1, x2, y2, 1, 0);
+  FillBox(x1, y1, x2, y2, 0);
   DrawPanel(x1 + 1, y1 + 1, x2 - 1, y2, 1, 2, 5);
 
   // The title strip: a sunken panel filled with the title colour.
   ButtonPressed = 1;
   DrawPanel(x1 + 7, y1 + 6, x2 - 7, y1 + 29, 0, 1, 5);
-  FillBox(x1 + 9, y1 + 7, x2 - 9, y1 + 27, 1, title_colour);
+  FillBox(x1 + 9, y1 + 7, x2 - 9, y1 + 27, title_colour);
 
   // The close box is decoration only.
   DrawPanel(x1 + 9, y1 + 8, x1 + 29, y1 + 27, 1, 1, 5);
-  FillBox(x1 + 15, y1 + 16, x1 + 24, y1 + 18, 1, 8);
-  FillBox(x1 + 14, y1 + 15, x1 + 23, y1 + 17, 1, 0);
-  FillBox(x1 + 15, y1 + 16, x1 + 22, y1 + 16, 1, 15);
+  FillBox(x1 + 15, y1 + 16, x1 + 24, y1 + 18, 8);
+  FillBox(x1 + 14, y1 + 15, x1 + 23, y1 + 17, 0);
+  FillBox(x1 + 15, y1 + 16, x1 + 22, y1 + 16, 15);
 
-  SetColour(15);
+  SetColour(White);
   DrawMarkup(centre_x(shown_title), y1 + 7, shown_title, false);
 
   // Black message text with a white rim up and left.
-  SetColour(15);
-  if (!text[0].empty()) DrawMarkup(centre_x(text[0]), y1 + 36, text[0], false);
-  if (!text[1].empty()) DrawMarkup(centre_x(text[1]), y1 + 56, text[1], false);
-  SetColour(0);
-  if (!text[0].empty()) DrawMarkup(centre_x(text[0]) + 1, y1 + 37, text[0], false);
-  if (!text[1].empty()) DrawMarkup(centre_x(text[1]) + 1, y1 + 57, text[1], false);
+  SetColour(White);
+  last_window_lines = lines;
+  if (!lines[0].empty()) DrawMarkup(centre_x(lines[0]), y1 + 36, lines[0], false);
+  if (!lines[1].empty()) DrawMarkup(centre_x(lines[1]), y1 + 56, lines[1], false);
+  SetColour(Black);
+  if (!lines[0].empty()) DrawMarkup(centre_x(lines[0]) + 1, y1 + 37, lines[0], false);
+  if (!lines[1].empty()) DrawMarkup(centre_x(lines[1]) + 1, y1 + 57, lines[1], false);
 }
 
 void ShowWarning(int x, int y, const MessageBlock& lines) {
   if (SoundOn) Beep(1000, 100);
   const std::string title = MenuLanguage == 1 ? Tis("\x02  คำเตือน\x01") : std::string("Warning");
-  DrawWindow(x, y, x + 350, y + 130, 4, 2, title, lines);
+  DrawWindow(x, y, x + 350, y + 130, 4, title, lines);
   DrawFrame(x + 8, y + 33, x + 342, y + 123, 2, 1);
-  SetColour(0);
-  DrawButton(x + 135, y + 90, OkCaption(), 10, 0);
+  SetColour(Black);
+  DrawButton(x + 135, y + 90, OkCaption(), 10);
 
   uint8_t code = 0;
   ReadKeyCode(code);  // any key closes the box
 
   ButtonPressed = 1;
-  DrawButton(x + 135, y + 90, OkCaption(), 10, 0);
+  DrawButton(x + 135, y + 90, OkCaption(), 10);
   plat::Delay(150);
-  FillBox(x, y, x + 350, y + 130, 1, 7);
+  FillBox(x, y, x + 350, y + 130, 7);
 }
 
 bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& lines) {
   plat::SavedImage under;
   plat::GetImage(x - 10, y - 10, x + 210, y + 135, under);
 
-  DrawWindow(x, y, x + 200, y + 130, 4, 2, title, lines);
+  DrawWindow(x, y, x + 200, y + 130, 4, title, lines);
   DrawFrame(x + 8, y + 33, x + 192, y + 123, 2, 1);
-  SetColour(0);
-  DrawButton(x + 25, y + 90, OkCaption(), 10, 0);
-  DrawButton(x + 110, y + 90, CancelCaption(), 10, 0);
+  SetColour(Black);
+  DrawButton(x + 25, y + 90, OkCaption(), 10);
+  DrawButton(x + 110, y + 90, CancelCaption(), 10);
   // The hot letters in bold: the first text leaves BoldFont selected for the
   // second, which switches back.
   DrawMarkup(x + 45, y + 92, Tis("\x02ต"), false);
@@ -232,46 +230,47 @@ bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& line
   for (;;) {
     uint8_t code = 0;
     ReadKeyCode(code);  // compared without KeyExtended: "K" and "M" act as arrows
-    if (code != 13 && code != 27 && code != 57 && code != 75 && code != 77 && code != 112) continue;
-    if (code == 75) selection = Ok;
-    if (code == 77) selection = Cancel;
-    if (code == 27) {
+    if (code != KeyEnter && code != KeyEsc && code != '9' && code != KeyLeft && code != KeyRight && code != 'p')
+      continue;
+    if (code == KeyLeft) selection = Ok;
+    if (code == KeyRight) selection = Cancel;
+    if (code == KeyEsc) {
       selection = None;
       answer = false;
     }
-    if (code == 57) {  // "9", the key of the Thai letter on OK
+    if (code == '9') {  // "9", the key of the Thai letter on OK
       answer = true;
       selection = Ok;
     }
-    if (code == 112) {  // "p", the key of the Thai letter on Cancel
+    if (code == 'p') {  // "p", the key of the Thai letter on Cancel
       answer = false;
       selection = Cancel;
     }
     if (selection == Ok) {
-      FillBox(x + 108, y + 88, x + 181, y + 115, 1, 7);
-      SetColour(0);
-      DrawButton(x + 110, y + 90, CancelCaption(), 10, 0);
+      FillBox(x + 108, y + 88, x + 181, y + 115, 7);
+      SetColour(Black);
+      DrawButton(x + 110, y + 90, CancelCaption(), 10);
       DrawMarkup(x + 122, y + 92, Tis("\x02ย\x01"), false);
       BlackRectangle(x + 25, y + 90, x + 94, y + 113);
       answer = true;
     } else if (selection == Cancel) {
-      FillBox(x + 23, y + 88, x + 96, y + 115, 1, 7);
-      SetColour(0);
-      DrawButton(x + 25, y + 90, OkCaption(), 10, 0);
+      FillBox(x + 23, y + 88, x + 96, y + 115, 7);
+      SetColour(Black);
+      DrawButton(x + 25, y + 90, OkCaption(), 10);
       DrawMarkup(x + 45, y + 92, Tis("\x02ต\x01"), false);
       BlackRectangle(x + 110, y + 90, x + 179, y + 113);
       answer = false;
     }
-    if (code == 13 || code == 27 || code == 57 || code == 112) break;
+    if (code == KeyEnter || code == KeyEsc || code == '9' || code == 'p') break;
   }
 
   // After Esc no button is drawn, so the pressed look stays asked for.
   ButtonPressed = 1;
-  SetColour(0);
+  SetColour(Black);
   if (selection == Ok)
-    DrawButton(x + 25, y + 90, OkCaption(), 10, 0);
+    DrawButton(x + 25, y + 90, OkCaption(), 10);
   else if (selection == Cancel)
-    DrawButton(x + 110, y + 90, CancelCaption(), 10, 0);
+    DrawButton(x + 110, y + 90, CancelCaption(), 10);
   plat::Delay(500);
 
   plat::PutImage(x - 10, y - 10, under);
@@ -280,18 +279,18 @@ bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& line
 }
 
 void DrawThaiFlag(int x, int y) {
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
   DrawPanel(x, y, x + 30, y + 19, 1, 1, 5);
-  FillBox(x + 5, y + 3, x + 25, y + 5, 1, 12);
-  FillBox(x + 5, y + 6, x + 25, y + 7, 1, 15);
-  FillBox(x + 5, y + 8, x + 25, y + 10, 1, 1);
-  FillBox(x + 5, y + 11, x + 25, y + 12, 1, 15);
-  FillBox(x + 5, y + 13, x + 25, y + 15, 1, 12);
+  FillBox(x + 5, y + 3, x + 25, y + 5, 12);
+  FillBox(x + 5, y + 6, x + 25, y + 7, 15);
+  FillBox(x + 5, y + 8, x + 25, y + 10, 1);
+  FillBox(x + 5, y + 11, x + 25, y + 12, 15);
+  FillBox(x + 5, y + 13, x + 25, y + 15, 12);
 }
 
 void DrawEnglishFlag(int x, int y) {
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
   DrawPanel(x, y, x + 30, y + 19, 1, 1, 5);
   for (int i = 1; i <= 13; ++i) ColouredLine(x + 5, y + 2 + i, x + 25, y + 2 + i, i % 2 == 1 ? 12 : 15);
@@ -302,24 +301,24 @@ void DrawEnglishFlag(int x, int y) {
 
 void DrawSmiley(int x, int y) {
   DrawPanel(x - 5, y - 5, x + 25, y + 25, 1, 1, 5);
-  SetColour(0);
+  SetColour(Black);
   plat::SetFillColour(14);
   plat::PieSlice(x + 10, y + 10, 0, 360, 10);
   // The slice's radius line is painted over in yellow.
   ColouredLine(x + 10, y + 10, x + 19, y + 10, 14);
-  SetColour(0);
+  SetColour(Black);
   plat::Arc(x + 10, y + 9, 225, 320, 6);
-  FillBox(x + 5, y + 7, x + 6, y + 8, 1, 0);
-  FillBox(x + 14, y + 7, x + 15, y + 8, 1, 0);
+  FillBox(x + 5, y + 7, x + 6, y + 8, 0);
+  FillBox(x + 14, y + 7, x + 15, y + 8, 0);
 }
 
 void PressButton(int x, int y, const std::string& caption, int extra_height, int pause_ms, bool spring_back) {
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 1;
-  DrawButton(x, y, caption, extra_height, 0);
+  DrawButton(x, y, caption, extra_height);
   plat::Delay(pause_ms);
   if (spring_back) {
-    SetColour(0);
-    DrawButton(x, y, caption, extra_height, 0);
+    SetColour(Black);
+    DrawButton(x, y, caption, extra_height);
   }
 }

@@ -7,20 +7,20 @@
 
 #include "screen/run_state.h"
 
-// One-shot: the next DrawButton or DrawPanel draws pressed.
-inline uint8_t ButtonPressed = 0;
-
-void FillBox(int x1, int y1, int x2, int y2, int pattern, int colour);
+// A solid box in `colour`.
+void FillBox(int x1, int y1, int x2, int y2, int colour);
 // style: 1..8 (face, light and dark colours of PanelStyles).
 void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style);
-void DrawButton(int x, int y, const std::string& caption, int extra_height, int flat);
+void DrawButton(int x, int y, const std::string& caption, int extra_height);
 // kind 0 and 2: dark grey, 1: black.
 void DrawFrame(int x1, int y1, int x2, int y2, int kind, int sunken);
 void DrawEtchedHLine(int x, int y, int length);
 void DrawEtchedVLine(int x, int y, int length);
 void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const std::string& caption);
-void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, int style, const std::string& title,
-                const MessageBlock& lines);
+void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, const std::string& title, const MessageBlock& lines);
+// The message lines of the window or box drawn last, so that a test can
+// read back what a warning said.
+const MessageBlock& LastWindowLines();
 void ShowWarning(int x, int y, const MessageBlock& lines);
 bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& lines);
 // A dialog button drawn pressed in black, held for pause_ms, then drawn in

@@ -3,6 +3,7 @@
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -30,9 +31,8 @@ void DrawEngraved(int x, int y, const std::string& text, bool bold) {
 
 void ShowAbout(int x, int y) {
   CloseMenu();
-  ClearMessageLines();
   const std::string title = (MenuLanguage == 1 ? "    " : "") + MenuCaption(CurrentMenu, 1);
-  DrawWindow(x, y, x + 350, y + 250, 5, 2, title, MessageLines);
+  DrawWindow(x, y, x + 350, y + 250, 5, title, MessageBlock{});
   DrawSmiley(x + 27, y + 53);
 
   DrawEngraved(x + 75, y + 40, "  Kelvarind Typing Tutor   ", false);
@@ -47,7 +47,7 @@ void ShowAbout(int x, int y) {
   ButtonPressed = 0;
   DrawEtchedHLine(x + 15, y + 200, 319);
   ReadKeyCode(LastKey);
-  FillBox(x, y, x + 350, y + 250, 1, 7);
+  FillBox(x, y, x + 350, y + 250, 7);
 }
 
 void ShowTipOfTheDay() {
@@ -65,15 +65,14 @@ void ShowTipOfTheDay() {
     if (IsTipMarker(line) && ++markers == TipNumber) found = true;
   }
 
-  ClearMessageLines();
   const std::string title = (MenuLanguage == 1 ? "  " : "") + MenuCaption(5, 2);
-  DrawWindow(140, 100, 500, 350, 1, 2, title, MessageLines);
+  DrawWindow(140, 100, 500, 350, 1, title, MessageBlock{});
   DrawFrame(150, 135, 490, 300, 2, 0);
-  FillBox(155, 140, 485, 295, 1, 0);
-  FillBox(156, 141, 484, 294, 1, 15);
-  SetColour(0);
+  FillBox(155, 140, 485, 295, 0);
+  FillBox(156, 141, 484, 294, 15);
+  SetColour(Black);
   const std::string ok = Tis("  ตกลง  ");
-  DrawButton(285, 315, ok, 10, 0);
+  DrawButton(285, 315, ok, 10);
 
   // Nothing limits a tip's length: an eighth line is drawn below the page.
   for (int d = 0; found && plat::ReadTextLine(file, line) && !IsTipMarker(line); d += 22) {
@@ -83,7 +82,7 @@ void ShowTipOfTheDay() {
 
   ReadKeyCode(LastKey);
   ButtonPressed = 1;
-  DrawButton(285, 315, ok, 10, 0);
+  DrawButton(285, 315, ok, 10);
   plat::Delay(150);
-  FillBox(140, 100, 500, 350, 1, 7);
+  FillBox(140, 100, 500, 350, 7);
 }

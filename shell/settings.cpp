@@ -24,12 +24,9 @@ void ReadSettings() {
   TipNumber = record[4] <= 25 ? record[4] : 0;
 
   MenuOpen = 0;
-  ClearMessageLines();
   CurrentStudentName.clear();
   SavedStudentName.clear();
-  MinimumSpeedLow = 20;
-  MinimumSpeedHigh = 80;
-  MinimumSpeed = 25;
+  MinimumSpeed = StartMinimumSpeed;
 }
 
 void WriteSettings() {

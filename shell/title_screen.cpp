@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -20,9 +21,9 @@ namespace {
 // Drawn in the shadow colour four times one pixel apart, then in the face
 // colour four times 3 pixels up and left: thick strokes with a shadow.
 void DrawThickTitle(int x, int y, const std::string& text) {
-  SetColour(8);
+  SetColour(DarkGrey);
   for (int i = 0; i < 4; ++i) plat::DrawStrokedText(x + 3 + i, y + 3, text);
-  SetColour(14);
+  SetColour(Yellow);
   for (int i = 0; i < 4; ++i) plat::DrawStrokedText(x + i, y, text);
 }
 
@@ -37,12 +38,12 @@ void ShowTitleScreen(int x, int y) {
   DrawThickTitle(x + 100, y + 10, "Kelvarind");
   DrawThickTitle(x + 70, y + 40, "Typing Tutor.");
   plat::SetStrokedTextSize(7);
-  SetColour(0);
+  SetColour(Black);
   plat::DrawStrokedText(x + 112, y + 92, "Version 1.02");
-  SetColour(11);
+  SetColour(LightCyan);
   plat::DrawStrokedText(x + 110, y + 90, "Version 1.02");
 
-  SetColour(0);
+  SetColour(Black);
   DrawMarkup(x + 70, y + 130, Tis("\0030  3 มีนาคม 2538   04:37:40 "), false);
   DrawMarkup(x + 70, y + 150, "\0030  " + MakerDepartmentLine(), false);
   DrawMarkup(x + 70, y + 170, "\0030" + MakerFacultyLine(), false);
@@ -55,8 +56,7 @@ void ShowTitleScreen(int x, int y) {
 }
 
 void DrawMainScreen() {
-  ClearMessageLines();
-  DrawWindow(0, 0, plat::MaxX(), plat::MaxY(), 1, 2, "Kelvarind Typing Tutor 1.02", MessageLines);
+  DrawWindow(0, 0, plat::MaxX(), plat::MaxY(), 1, "Kelvarind Typing Tutor 1.02", MessageBlock{});
   if (ThaiKeyboardMode != 0)
     DrawThaiFlag(599, 8);
   else
@@ -68,7 +68,7 @@ void DrawMainScreen() {
   DrawMarkup(20, 450, "Student :", false);
   DrawMarkup(21, 451, "\0038Student :", false);
   DrawFrame(100, 450, 270, 471, 1, 1);
-  FillBox(101, 451, 269, 470, 1, 8);
+  FillBox(101, 451, 269, 470, 8);
   DrawMarkup(550, 449, "\0036\003Esc=Menu", false);
   DrawMarkup(551, 450, "\0038Esc=Menu", false);
 }

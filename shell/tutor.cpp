@@ -5,38 +5,20 @@
 #include "lessons/lesson_flow.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
-#include "reports/options.h"
 #include "reports/reports.h"
 #include "screen/big_text.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
 #include "screen/widgets.h"
+#include "shell/options.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
 #include "students/student_files.h"
 #include "students/student_screens.h"
 
 void ResetRunState() {
-  ThaiKeyboardMode = 0;
-  SoundOn = 0;
-  MenuColour = 1;
-  MenuLanguage = 1;
-  TipNumber = 0;
-  MinimumSpeed = 25;
-  MinimumSpeedLow = 20;
-  MinimumSpeedHigh = 80;
-  ClearMessageLines();
-  CurrentStudentName.clear();
-  SavedStudentName.clear();
-  LessonBestSpeed = 0.0;
-  KeyExtended = 0;
-  LastKey = 0;
-  LastScanCode = 0;
-  ButtonPressed = 0;
-  CurrentFont = 0;
-  DoubleWidth = false;
-  CurrentBigFont = 1;
+  Run = RunState{};
   StudentBuffer = StudentRecord{};
   ResetMenus();
 }
@@ -73,7 +55,7 @@ int RunTutor() {
   DrawMainScreen();
   DrawMenuBar();
   ButtonPressed = 0;
-  DrawButton(449, 34, std::string(22, ' '), 10, 0);
+  DrawButton(449, 34, std::string(22, ' '), 10);
   ShowTipOfTheDay();
 
   // A closed window ends the loop once the open screens have left the way

@@ -32,6 +32,7 @@
 // [SECTION] The index chain
 // [SECTION] Operations
 // [SECTION] The 6-byte real
+// [SECTION] Room for one more
 #include "students/student_files.h"
 
 #include <cmath>

@@ -9,10 +9,12 @@
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/line_editor.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
+#include "screen/thai_chars.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 #include "students/student_files.h"
@@ -22,6 +24,19 @@ namespace {
 // Where every warning of these windows stands.
 constexpr int WarningX = 140;
 constexpr int WarningY = 170;
+
+// The name field switches the keyboard mode; a register or rename window
+// puts it back as it was, however the window is left.
+class KeyboardModeKept {
+ public:
+  KeyboardModeKept() = default;
+  KeyboardModeKept(const KeyboardModeKept&) = delete;
+  KeyboardModeKept& operator=(const KeyboardModeKept&) = delete;
+  ~KeyboardModeKept() { ThaiKeyboardMode = mode_; }
+
+ private:
+  uint8_t mode_ = ThaiKeyboardMode;
+};
 
 // The field of the register and rename windows, in 9x22 text cells.
 constexpr int FieldColumn = 28;
@@ -35,7 +50,7 @@ std::string MarkSpaces(const std::string& name, bool count_han_akat) {
   std::string spaces;
   for (const char ch : name) {
     const auto c = static_cast<uint8_t>(ch);
-    if ((c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED) || (count_han_akat && c == 0xD1)) spaces += ' ';
+    if (IsTypingMark(c) && (c != MaiHanAkat || count_han_akat)) spaces += ' ';
   }
   return spaces;
 }
@@ -46,8 +61,7 @@ std::string NameTakenLine(const std::string& name) {
 }
 
 void ShowFilesFull() {
-  SetMessageLines(Tis("    แฟ้มข้อมูลเต็ม !!!"), Tis("     กรุณาเลือกรายการเลือกชื่อ"));
-  ShowWarning(WarningX, WarningY, MessageLines);
+  ShowWarning(WarningX, WarningY, Message(Tis("    แฟ้มข้อมูลเต็ม !!!"), Tis("     กรุณาเลือกรายการเลือกชื่อ")));
 }
 
 // The caption of File menu item `item` as a window title.
@@ -60,8 +74,7 @@ std::string FileTitle(int item, const char* thai_prefix) {
 // label and the green name field. The message lines are empty.
 void DrawNameWindow(int x, int y, const std::string& title, const std::string& label_white,
                     const std::string& label_brown) {
-  ClearMessageLines();
-  DrawWindow(x, y, x + 300, y + 120, 1, 2, title, MessageLines);
+  DrawWindow(x, y, x + 300, y + 120, 1, title, MessageBlock{});
   DrawFrame(x + 8, y + 35, x + 290, y + 88, 2, 1);
   DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
   DrawMarkup(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), false);
@@ -69,10 +82,10 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
   DrawMarkup(x + 19, y + 51, label_white, false);
   DrawMarkup(x + 20, y + 52, label_brown, false);
   DrawFrame(x + 80, y + 49, x + 281, y + 75, 1, 1);
-  FillBox(x + 81, y + 50, x + 280, y + 74, 1, FieldColour);
+  FillBox(x + 81, y + 50, x + 280, y + 74, FieldColour);
 }
 
-void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 1, 7); }
+void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 7); }
 
 // The name typed into the field, Thai keyboard first.
 std::string TypeName() {
@@ -84,14 +97,15 @@ void PressSelectButton(int x, const std::string& caption, bool release) {
   PressButton(x, 240, caption, 12, 200, release);
 }
 
-void ClearStudentBox() { FillBox(101, 451, 269, 470, 1, 8); }
+void ClearStudentBox() { FillBox(101, 451, 269, 470, 8); }
 
 }  // namespace
 
 bool RequireCurrentStudent() {
   if (!CurrentStudentName.empty()) return true;
-  SetMessageLines(Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"), Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน"));
-  ShowWarning(WarningX, WarningY, MessageLines);
+  ShowWarning(
+      WarningX, WarningY,
+      Message(Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"), Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน")));
   return false;
 }
 
@@ -115,8 +129,7 @@ std::string TimeText() {
 }
 
 void RegisterStudent(int x, int y) {
-  ClearMessageLines();
-  const uint8_t keyboard_mode = ThaiKeyboardMode;
+  const KeyboardModeKept keyboard_mode;
   SavedStudentName = CurrentStudentName;
   CurrentStudentName.clear();
   CloseMenu();
@@ -146,15 +159,14 @@ void RegisterStudent(int x, int y) {
     if (result == StudentDone) {
       ShowStudentName();
     } else if (result == StudentPresentOrAbsent) {
-      SetMessageLines(NameTakenLine(CurrentStudentName), Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่"));
-      ShowWarning(WarningX, WarningY, MessageLines);
+      ShowWarning(WarningX, WarningY,
+                  Message(NameTakenLine(CurrentStudentName), Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่")));
       CurrentStudentName = SavedStudentName;
     } else {
       ShowFilesFull();
       CurrentStudentName = SavedStudentName;
     }
   }
-  ThaiKeyboardMode = keyboard_mode;
 }
 
 void SelectStudent() {
@@ -162,8 +174,7 @@ void SelectStudent() {
   ReadStudentRecord(0);
   const int count = StudentBuffer.Status - 1;
   if (count <= 0) {
-    SetMessageLines(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
-    ShowWarning(WarningX, WarningY, MessageLines);
+    ShowWarning(WarningX, WarningY, Message(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน")));
     return;
   }
   const std::string count_text = std::to_string(count);
@@ -173,16 +184,15 @@ void SelectStudent() {
   const std::string up_caption = "   \x80   ";
 
   int k = 1;
-  ClearMessageLines();
-  DrawWindow(150, 110, 460, 295, 1, 2, MenuCaption(1, 2), MessageLines);
+  DrawWindow(150, 110, 460, 295, 1, MenuCaption(1, 2), MessageBlock{});
   DrawMarkup(154, 144, Tis("\0036\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"), false);
   DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
-  DrawButton(176, 240, esc_caption, 12, 0);
-  DrawButton(241, 240, enter_caption, 12, 0);
-  DrawButton(306, 240, down_caption, 12, 0);
-  DrawButton(371, 240, up_caption, 12, 0);
+  DrawButton(176, 240, esc_caption, 12);
+  DrawButton(241, 240, enter_caption, 12);
+  DrawButton(306, 240, down_caption, 12);
+  DrawButton(371, 240, up_caption, 12);
   DrawFrame(165, 233, 443, 285, 2, 1);
   DrawMarkup(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawMarkup(181, 266, Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
@@ -190,19 +200,19 @@ void SelectStudent() {
 
   for (;;) {
     ReadStudentRecord(static_cast<int16_t>(k));
-    FillBox(177, 185, 430, 222, 1, 7);
+    FillBox(177, 185, 430, 222, 7);
     DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
 
     // The code alone decides: H and P act as Up and Down.
-    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
+    const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
 
-    if (code == 72) {
+    if (code == KeyUp) {
       PressSelectButton(371, up_caption, true);
       k = k == 1 ? count : k - 1;
-    } else if (code == 80) {
+    } else if (code == KeyDown) {
       PressSelectButton(306, down_caption, true);
       k = k == count ? 1 : k + 1;
-    } else if (code == 13) {
+    } else if (code == KeyEnter) {
       PressSelectButton(241, enter_caption, true);
       CurrentStudentName = StudentBuffer.Name;
       ShowStudentName();
@@ -212,15 +222,17 @@ void SelectStudent() {
       break;
     }
   }
-  FillBox(145, 105, 465, 300, 1, 7);
+  FillBox(145, 105, 465, 300, 7);
 }
 
 void ConfirmDeleteStudent() {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
-  SetMessageLines(Tis("    ต้องการลบชื่อ ?"), MarkSpaces(CurrentStudentName, true) + "\"" + CurrentStudentName + "\"");
   if (SoundOn) Beep(1000, 200);
-  if (!ConfirmBox(210, 150, MenuCaption(1, 3), MessageLines)) return;
+  if (!ConfirmBox(
+          210, 150, MenuCaption(1, 3),
+          Message(Tis("    ต้องการลบชื่อ ?"), MarkSpaces(CurrentStudentName, true) + "\"" + CurrentStudentName + "\"")))
+    return;
   // A name missing from the index sounds a long tone, whatever the sound
   // setting; the student is cleared all the same.
   if (DeleteStudent(CurrentStudentName) != StudentDone) Beep(1000, 2000);
@@ -231,12 +243,8 @@ void ConfirmDeleteStudent() {
 
 void RenameStudent(int x, int y) {
   CloseMenu();
-  const uint8_t keyboard_mode = ThaiKeyboardMode;
-  if (!RequireCurrentStudent()) {
-    ThaiKeyboardMode = keyboard_mode;
-    return;
-  }
-  ClearMessageLines();
+  const KeyboardModeKept keyboard_mode;
+  if (!RequireCurrentStudent()) return;
   SavedStudentName = CurrentStudentName;
   CurrentStudentName.clear();
 
@@ -256,14 +264,12 @@ void RenameStudent(int x, int y) {
     if (taken || !StudentWouldFit(CurrentStudentName)) {
       RemoveNameWindow(x, y);
       if (taken) {
-        SetMessageLines(NameTakenLine(CurrentStudentName), Tis("    กรุณาใช้ชื่อใหม่"));
-        ShowWarning(WarningX, WarningY, MessageLines);
+        ShowWarning(WarningX, WarningY, Message(NameTakenLine(CurrentStudentName), Tis("    กรุณาใช้ชื่อใหม่")));
       } else {
         ShowFilesFull();
       }
       CurrentStudentName = SavedStudentName;
       FindStudent(CurrentStudentName);
-      ThaiKeyboardMode = keyboard_mode;
       return;
     }
     // The new name is added before the old one is deleted, so a stop in
@@ -279,5 +285,4 @@ void RenameStudent(int x, int y) {
   }
   RemoveNameWindow(x, y);
   ShowStudentName();
-  ThaiKeyboardMode = keyboard_mode;
 }

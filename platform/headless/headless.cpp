@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -97,7 +98,18 @@ CalendarDate HStartDate() { return config.date; }
 bool HQuit() { return quit; }
 
 const Backend headless_backend = {
-    HDetect, HOpen, HClose, HPresent, HWaitKey, HTakeKey, HToneOn, HToneOff, HDelay, HNow, HStartDate, HQuit,
+    .detect_adapter = HDetect,
+    .open = HOpen,
+    .close = HClose,
+    .present = HPresent,
+    .wait_key = HWaitKey,
+    .take_key = HTakeKey,
+    .tone_on = HToneOn,
+    .tone_off = HToneOff,
+    .delay = HDelay,
+    .now_ms = HNow,
+    .start_date = HStartDate,
+    .quit_requested = HQuit,
 };
 
 }  // namespace

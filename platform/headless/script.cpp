@@ -1,6 +1,7 @@
 // Replay scripts: the keys a headless run types, with waits and screenshots.
 #include <sstream>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace plat {

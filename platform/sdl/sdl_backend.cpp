@@ -503,8 +503,18 @@ void DelaySdl(int duration_ms) {
 bool QuitRequestedSdl() { return quit; }
 
 const Backend sdl_backend = {
-    DetectAdapterSdl, OpenWindow, CloseSdl, Present, WaitKeySdl, TakeKeySdl,
-    ToneOnSdl,        ToneOffSdl, DelaySdl, NowMs,   StartDate,  QuitRequestedSdl,
+    .detect_adapter = DetectAdapterSdl,
+    .open = OpenWindow,
+    .close = CloseSdl,
+    .present = Present,
+    .wait_key = WaitKeySdl,
+    .take_key = TakeKeySdl,
+    .tone_on = ToneOnSdl,
+    .tone_off = ToneOffSdl,
+    .delay = DelaySdl,
+    .now_ms = NowMs,
+    .start_date = StartDate,
+    .quit_requested = QuitRequestedSdl,
 };
 
 }  // namespace

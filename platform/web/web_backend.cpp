@@ -182,8 +182,18 @@ bool QuitRequestedWeb() { return QuitNow(); }
 void FilesChangedWeb() { kltt_js_files_changed(); }
 
 const Backend web_backend = {
-    DetectAdapterWeb, OpenWeb,    CloseWeb, PresentWeb, WaitKeyWeb, TakeKeyWeb,
-    ToneOnWeb,        ToneOffWeb, DelayWeb, NowMs,      StartDate,  QuitRequestedWeb,
+    .detect_adapter = DetectAdapterWeb,
+    .open = OpenWeb,
+    .close = CloseWeb,
+    .present = PresentWeb,
+    .wait_key = WaitKeyWeb,
+    .take_key = TakeKeyWeb,
+    .tone_on = ToneOnWeb,
+    .tone_off = ToneOffWeb,
+    .delay = DelayWeb,
+    .now_ms = NowMs,
+    .start_date = StartDate,
+    .quit_requested = QuitRequestedWeb,
 };
 
 }  // namespace

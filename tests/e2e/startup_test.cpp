@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"
 

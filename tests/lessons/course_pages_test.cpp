@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lessons/lesson_files.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/markup.h"
 #include "tests/support/support.h"

@@ -10,7 +10,7 @@
 #include "lessons/lesson_flow.h"
 #include "screen/markup.h"
 #include "screen/tis620.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -282,15 +282,21 @@ TEST(LessonFlowTest, HomeRowChart) {
     flowtest::StoreStudents({{"ab", p}});
     const std::string before = flowtest::StoredRecord(dir, 1);
 
-    const LessonRun run = RunLessonScript(dir, ThaiLesson + "shot chart\nkey " + c.key + "\nshot page\nkey Esc\n");
+    const LessonRun run = RunLessonScript(dir, ThaiLesson + "key " + c.key + "\nkey Esc\n");
     EXPECT_EQ(run.record, flowtest::WithProgress(before, true, c.stored, 0, 0.0))
         << c.key << ": " << flowtest::Describe(run.record, true);
-    if (std::string(c.key) == "PgDn") {
-      testsupport::StartHeadless();
-      testsupport::ShowPixels(testsupport::LoadPng("chart"));
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-home-row"));
-    }
   }
+}
+
+TEST(LessonFlowTest, HomeRowChartScreen) {
+  TempDir dir;
+  Progress p;
+  p.thi_page = 9;
+  flowtest::StoreStudents({{"ab", p}});
+  RunLessonScript(dir, ThaiLesson + "shot chart\nkey Esc\n");
+  testsupport::StartHeadless();
+  testsupport::ShowPixels(testsupport::LoadPng("chart"));
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-home-row"));
 }
 
 // Closing the window (the script running out) on a page or inside an

@@ -2,10 +2,12 @@
 // and what each pull-down looks like in both languages.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "menu/menu.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -69,7 +71,7 @@ class MenuTest : public ::testing::Test {
     UpdateSoundCaption();
     DrawMainScreen();
     DrawMenuBar();
-    DrawButton(449, 34, std::string(22, ' '), 10, 0);
+    DrawButton(449, 34, std::string(22, ' '), 10);
     main_screen = testsupport::ScreenNow();
   }
   void TearDown() override { ClearCommands(); }
@@ -80,17 +82,25 @@ class MenuTest : public ::testing::Test {
 // --- Navigation ---------------------------------------------------------------
 
 struct NavCase {
-  uint8_t open_code;  // handed to MainKey
+  const char* open;  // the key handed to MainKey, by its script name
   const char* keys;
   int menu, item;  // CurrentMenu and its SelectedItem afterwards
 };
+
+void PrintTo(const NavCase& c, std::ostream* os) { *os << c.open << " " << c.keys; }
+
+uint8_t CodeOf(const char* alt_key) {
+  plat::PcKey key{};
+  EXPECT_TRUE(plat::PcKeyFromName(alt_key, key)) << alt_key;
+  return key.scan;
+}
 
 class MenuNavigation : public MenuTest, public ::testing::WithParamInterface<NavCase> {};
 
 TEST_P(MenuNavigation, EndsOnMenuAndItem) {
   const NavCase& c = GetParam();
   Start(std::string("key ") + c.keys + "\n");
-  MainKey(c.open_code);
+  MainKey(CodeOf(c.open));
   EXPECT_EQ(CurrentMenu, c.menu);
   EXPECT_EQ(SelectedItem[c.menu], c.item);
   EXPECT_EQ(MenuOpen, 0);
@@ -100,18 +110,23 @@ TEST_P(MenuNavigation, EndsOnMenuAndItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     MenuKeys, MenuNavigation,
-    ::testing::Values(NavCase{33, "Up", 1, 5},                        // Up on item 1 wraps to the last
-                      NavCase{33, "Down Down Down Down Down", 1, 1},  // Down on the last wraps to 1
-                      NavCase{33, "PgDn", 1, 5}, NavCase{33, "Down Down PgUp", 1, 1}, NavCase{38, "PgDn", 2, 2},
-                      NavCase{38, "Down", 2, 2},  // two items
-                      NavCase{38, "Down Down", 2, 1}, NavCase{38, "Up", 2, 2}, NavCase{38, "PgDn PgDn", 2, 2},
-                      NavCase{38, "PgUp", 2, 1}, NavCase{20, "Right", 1, 1},
-                      NavCase{33, "Left", 5, 1},  // around the ends
-                      NavCase{19, "Right Right", 5, 1}, NavCase{33, "End", 5, 1}, NavCase{24, "Home", 1, 1},
-                      NavCase{33, "Alt+O", 4, 1}, NavCase{33, "Alt+9", 4, 1},      // the key of the Thai letter
-                      NavCase{33, "Alt+V Alt+M", 2, 1}, NavCase{33, "P H", 1, 1},  // plain letters are no arrows here
-                      NavCase{33, "Down Right Down Left", 1, 2},                   // each menu keeps its item
-                      NavCase{50, "Down Alt+F", 1, 1}));
+    ::testing::Values(NavCase{"Alt+F", "Up", 1, 5},                        // Up on item 1 wraps to the last
+                      NavCase{"Alt+F", "Down Down Down Down Down", 1, 1},  // Down on the last wraps to 1
+                      NavCase{"Alt+F", "PgDn", 1, 5}, NavCase{"Alt+F", "Down Down PgUp", 1, 1},
+                      NavCase{"Alt+L", "PgDn", 2, 2}, NavCase{"Alt+L", "Down", 2, 2},  // two items
+                      NavCase{"Alt+L", "Down Down", 2, 1}, NavCase{"Alt+L", "Up", 2, 2},
+                      NavCase{"Alt+L", "PgDn PgDn", 2, 2}, NavCase{"Alt+L", "PgUp", 2, 1},
+                      NavCase{"Alt+T", "Right", 1, 1}, NavCase{"Alt+F", "Left", 5, 1},  // around the ends
+                      NavCase{"Alt+R", "Right Right", 5, 1}, NavCase{"Alt+F", "End", 5, 1},
+                      NavCase{"Alt+O", "Home", 1, 1}, NavCase{"Alt+F", "Alt+O", 4, 1},
+                      NavCase{"Alt+F", "Alt+9", 4, 1},  // the key of the Thai letter
+                      NavCase{"Alt+F", "Alt+V Alt+M", 2, 1},
+                      NavCase{"Alt+F", "P H", 1, 1},                   // plain letters are no arrows here
+                      NavCase{"Alt+F", "Down Right Down Left", 1, 2},  // each menu keeps its item
+                      NavCase{"Alt+M", "Down Alt+F", 1, 1}),
+    [](const ::testing::TestParamInfo<NavCase>& info) {
+      return testsupport::CaseName(info.index, std::string(info.param.open) + " " + info.param.keys);
+    });
 
 TEST_F(MenuTest, EachMenuKeepsItsHighlightWhenLeft) {
   Start("key Down Down Right Down Esc\n");
@@ -282,8 +297,8 @@ TEST_F(MenuTest, ConfirmExitBeepsOnlyWithSound) {
     SoundOn = sound;
     ConfirmExit();
     EXPECT_EQ(plat::HeadlessTones().size(), sound ? 2u : 0u);
-    EXPECT_EQ(MessageLines[0], Tis("   ยกเลิกการทำงานทั้งหมด"));
-    EXPECT_EQ(MessageLines[1], "?");
+    EXPECT_EQ(LastWindowLines()[0], Tis("   ยกเลิกการทำงานทั้งหมด"));
+    EXPECT_EQ(LastWindowLines()[1], "?");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"
 

@@ -1,6 +1,7 @@
 // The drawing primitives every widget is built from.
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/support/support.h"
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace {

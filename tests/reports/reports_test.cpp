@@ -13,7 +13,7 @@
 #include "screen/services.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -53,7 +53,7 @@ const std::vector<std::pair<std::string, Progress>> ThreeStudents = {
 // in the name box.
 int ShownRecord(const std::vector<uint8_t>& shot, const std::vector<std::pair<std::string, Progress>>& students) {
   for (size_t k = 1; k <= students.size(); ++k) {
-    FillBox(120, 168, 320, 195, 1, 7);
+    FillBox(120, 168, 320, 195, 7);
     SetColour(0);
     DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + students[k - 1].first + "\0030", false);
     if (testsupport::SameArea(shot, 120, 168, 320, 195)) return static_cast<int>(k);
@@ -106,15 +106,15 @@ TEST(ReportsTest, OverallReportValues) {
   EXPECT_EQ(testsupport::RunReplay(Past + "key Alt+R Down Enter Down\nshot second\nkey Esc\n", "--shots ."), 0);
   const std::vector<uint8_t> shot = testsupport::LoadPng("second");
   testsupport::StartHeadless();
-  FillBox(120, 223, 275, 275, 1, 7);
-  FillBox(315, 223, 485, 275, 1, 7);
+  FillBox(120, 223, 275, 275, 7);
+  FillBox(315, 223, 485, 275, 7);
   DrawMarkup(125, 230, "\0035" + Tis("บทที่     : ") + "   12", false);
   DrawMarkup(125, 252, Tis("ความเร็ว : ") + "  25 WPM", false);
   DrawMarkup(320, 230, Tis("บทที่     : ") + Tis(" บทนำ"), false);
   DrawMarkup(320, 252, Tis("ความเร็ว : ") + "   7 WPM", false);
   EXPECT_TRUE(testsupport::SameArea(shot, 120, 223, 275, 275)) << "Thai box";
   EXPECT_TRUE(testsupport::SameArea(shot, 315, 223, 485, 275)) << "English box";
-  FillBox(120, 308, 235, 335, 1, 7);
+  FillBox(120, 308, 235, 335, 7);
   DrawMarkup(135, 310,
              "\0035"
              "09:01:00" +
@@ -155,7 +155,7 @@ TEST(ReportsTest, OneStudentReport) {
   };
   for (const Row& r : rows) {
     // The next row's white copy starts on this row's last pixel row.
-    FillBox(155, r.y - 1, 455, r.y + 18, 1, 7);
+    FillBox(155, r.y - 1, 455, r.y + 18, 7);
     DrawMarkup(169, r.y - 1, "\0036\x03" + r.text + "\0030", false);
     DrawMarkup(170, r.y, r.text, false);
     EXPECT_TRUE(testsupport::SameArea(shot, 155, r.y - 1, 455, r.y + 18)) << "row at y = " << r.y;
@@ -196,7 +196,7 @@ TEST(ReportsTest, WarningsWithoutStudents) {
     testsupport::StartHeadless("key Enter\nkey x\n");
     CurrentMenu = 3;
     c.report();
-    EXPECT_EQ(MessageLines, c.message) << c.what;
+    EXPECT_EQ(LastWindowLines(), c.message) << c.what;
     EXPECT_EQ(plat::ReadKey(), 'x') << c.what;
     EXPECT_EQ(CurrentStudentName, "") << c.what;
     EXPECT_EQ(dir.Read("Student.idx") + dir.Read("Student.dtb"), files) << c.what;

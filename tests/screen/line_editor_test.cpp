@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/line_editor.h"
 #include "screen/markup.h"
@@ -36,7 +37,7 @@ constexpr int AreaY2 = Row * 22 + 2;
 int CellX(int column) { return (column - 1) * 9; }
 int CellY() { return (Row - 1) * 22; }
 
-void DrawField() { FillBox(AreaX1, AreaY1, AreaX2, AreaY2, 1, Green); }
+void DrawField() { FillBox(AreaX1, AreaY1, AreaX2, AreaY2, Green); }
 
 // A glyph where it should stand: in a cell counted from the field's first
 // (0 = column 28), `down` pixels below the cell's top.

@@ -265,17 +265,6 @@ TEST_F(MarkupTest, PreparingTwiceChangesNoGlyph) {
   EXPECT_EQ(Pixel(0, 7), 15);  // F's top row FE starts at the left
 }
 
-TEST(MarkupClasses, MembersOfEachClass) {
-  for (int c = 0; c < 256; ++c) {
-    const uint8_t b = uint8_t(c);
-    const bool mark = b == 0xD1 || (b >= 0xD4 && b <= 0xDB) || (b >= 0xE7 && b <= 0xEE);
-    EXPECT_EQ(InMarkSet(b), mark) << c;
-    EXPECT_EQ(InToneSet(b), b >= 0xE8 && b <= 0xED) << c;
-    EXPECT_EQ(InToneBaseSet(b), b >= 0x20 && b <= 0xCE) << c;
-    EXPECT_EQ(InLowerVowelSet(b), b == 0xD8 || b == 0xD9) << c;
-  }
-}
-
 // The glyph rows the tutor has always drawn.
 TEST(FontTables, TellingRows) {
   struct Case {

@@ -2,9 +2,12 @@
 // by pixel where their algorithms are easy to get wrong.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
@@ -48,7 +51,7 @@ int LeftmostOf(int x1, int y1, int x2, int y2, int colour) {
 // --- DrawPanel and DrawButton ---------------------------------------------
 
 TEST_F(WidgetsTest, PanelBevelsMeetOnTheirDiagonalsAndTheOutlineStopsAtTheBottom) {
-  FillBox(0, 0, 100, 100, 1, 3);
+  FillBox(0, 0, 100, 100, 3);
   ButtonPressed = 0;
   DrawPanel(10, 10, 30, 24, 1, 2, 5);
   EXPECT_EQ(ButtonPressed, 0);
@@ -106,9 +109,9 @@ TEST_F(WidgetsTest, ButtonSizeFollowsItsCaptionInBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    FillBox(0, 0, 639, 479, 1, 3);
+    FillBox(0, 0, 639, 479, 3);
     SetColour(0);
-    DrawButton(50, 100, c.caption, c.extra_height, 0);
+    DrawButton(50, 100, c.caption, c.extra_height);
     EXPECT_EQ(Pixel(49, 99), 0);
     EXPECT_EQ(Pixel(c.right, 110), 0);
     EXPECT_EQ(Pixel(c.right + 1, 110), 3);
@@ -119,11 +122,11 @@ TEST_F(WidgetsTest, ButtonSizeFollowsItsCaptionInBytes) {
 }
 
 TEST_F(WidgetsTest, PressedButtonShowsItsCaptionOnePixelRightAndDown) {
-  FillBox(0, 0, 639, 479, 1, 3);
+  FillBox(0, 0, 639, 479, 3);
   SetColour(0);
-  DrawButton(100, 100, " F ", 10, 0);
+  DrawButton(100, 100, " F ", 10);
   ButtonPressed = 1;
-  DrawButton(200, 100, " F ", 10, 0);
+  DrawButton(200, 100, " F ", 10);
   EXPECT_EQ(ButtonPressed, 0);
   // The body rows (7..15) of the "F" of a caption drawn at (x + 4, y + 2),
   // or at (x + 5, y + 3) when pressed.
@@ -142,7 +145,7 @@ TEST_F(WidgetsTest, FrameKindsAndSunkenLookLeaveTheBottomRightColour) {
   } cases[] = {{0, 0, 15, 8}, {1, 0, 15, 0}, {2, 0, 15, 8}, {0, 1, 8, 15}, {1, 1, 0, 15}, {2, 1, 8, 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " sunken " << c.sunken);
-    FillBox(0, 0, 100, 100, 1, 7);
+    FillBox(0, 0, 100, 100, 7);
     DrawFrame(10, 10, 50, 40, c.kind, c.sunken);
     EXPECT_EQ(Pixel(30, 10), c.top_left);
     EXPECT_EQ(Pixel(10, 30), c.top_left);
@@ -156,7 +159,7 @@ TEST_F(WidgetsTest, FrameKindsAndSunkenLookLeaveTheBottomRightColour) {
 }
 
 TEST_F(WidgetsTest, EtchedLinesReadButtonPressedAndLeaveItSet) {
-  FillBox(0, 0, 100, 100, 1, 7);
+  FillBox(0, 0, 100, 100, 7);
   ButtonPressed = 0;
   DrawEtchedHLine(10, 10, 5);
   DrawEtchedVLine(30, 10, 3);
@@ -171,7 +174,7 @@ TEST_F(WidgetsTest, EtchedLinesReadButtonPressedAndLeaveItSet) {
 }
 
 TEST_F(WidgetsTest, GroupFrameMendsItsFourCorners) {
-  FillBox(0, 0, 300, 300, 1, 7);
+  FillBox(0, 0, 300, 300, 7);
   DrawGroupFrame(110, 110, 200, 160, 0, "");
   EXPECT_EQ(ButtonPressed, 1);  // left set by its engraved lines
   ButtonPressed = 0;
@@ -183,7 +186,7 @@ TEST_F(WidgetsTest, GroupFrameMendsItsFourCorners) {
 }
 
 TEST_F(WidgetsTest, GroupFrameCaptionSitsInAGapOfTheTopEdge) {
-  FillBox(0, 0, 400, 300, 1, 7);
+  FillBox(0, 0, 400, 300, 7);
   DrawGroupFrame(100, 100, 300, 160, 4, "AB");
   ButtonPressed = 0;
   // Pieces x 100..110 and x1 + c + 15 = 136 ..300; the caption at x 115..130.
@@ -199,24 +202,24 @@ TEST_F(WidgetsTest, GroupFrameCaptionSitsInAGapOfTheTopEdge) {
 
 TEST_F(WidgetsTest, WindowCornersInAnyOrderAndTooSmallWindowsGrowRightAndDown) {
   const MessageBlock lines = {"First line", "Second"};
-  FillBox(0, 0, 639, 479, 1, 3);
-  DrawWindow(100, 80, 400, 260, 1, 2, "Title", lines);
+  FillBox(0, 0, 639, 479, 3);
+  DrawWindow(100, 80, 400, 260, 1, "Title", lines);
   const std::vector<uint8_t> in_order = testsupport::ScreenNow();
   struct Case {
     int x1, y1, x2, y2;
   } same[] = {{400, 260, 100, 80}, {-100, 80, 400, -260}, {400, -80, -100, 260}};
   for (const Case& c : same) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
-    FillBox(0, 0, 639, 479, 1, 3);
-    DrawWindow(c.x1, c.y1, c.x2, c.y2, 1, 2, "Title", lines);
+    FillBox(0, 0, 639, 479, 3);
+    DrawWindow(c.x1, c.y1, c.x2, c.y2, 1, "Title", lines);
     EXPECT_TRUE(testsupport::ScreenNow() == in_order);
   }
 
-  FillBox(0, 0, 639, 479, 1, 3);
-  DrawWindow(100, 80, 300, 180, 4, 2, "", lines);
+  FillBox(0, 0, 639, 479, 3);
+  DrawWindow(100, 80, 300, 180, 4, "", lines);
   const std::vector<uint8_t> least = testsupport::ScreenNow();
-  FillBox(0, 0, 639, 479, 1, 3);
-  DrawWindow(150, 130, 100, 80, 4, 2, "", lines);
+  FillBox(0, 0, 639, 479, 3);
+  DrawWindow(150, 130, 100, 80, 4, "", lines);
   EXPECT_TRUE(testsupport::ScreenNow() == least);
   EXPECT_EQ(Pixel(300, 130), 0);  // the black right edge
   EXPECT_EQ(Pixel(301, 130), 3);
@@ -226,10 +229,10 @@ TEST_F(WidgetsTest, WindowCornersInAnyOrderAndTooSmallWindowsGrowRightAndDown) {
 
 TEST_F(WidgetsTest, WindowWithoutTitleShowsUntitled) {
   const MessageBlock none;
-  DrawWindow(100, 100, 400, 250, 1, 2, "", none);
+  DrawWindow(100, 100, 400, 250, 1, "", none);
   const std::vector<uint8_t> empty_title = testsupport::ScreenNow();
   plat::OpenScreen();
-  DrawWindow(100, 100, 400, 250, 1, 2, "Untitled", none);
+  DrawWindow(100, 100, 400, 250, 1, "Untitled", none);
   EXPECT_TRUE(testsupport::ScreenNow() == empty_title);
   EXPECT_GT(CountColour(130, 107, 390, 127, 15), 0);
 }
@@ -251,7 +254,7 @@ TEST_F(WidgetsTest, CentringCountsBytesNotCharacters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra_bytes);
     plat::OpenScreen();
-    DrawWindow(100, 100, 400, 250, 1, 2, c.title, MessageBlock{});
+    DrawWindow(100, 100, 400, 250, 1, c.title, MessageBlock{});
     CurrentFont = 0;
     const int left = LeftmostOf(140, 107 + c.top_row, 390, 107 + c.bottom_row, 15);
     ASSERT_GE(left, 0);
@@ -260,18 +263,18 @@ TEST_F(WidgetsTest, CentringCountsBytesNotCharacters) {
   }
   // A Thai consonant with its upper vowel: one cell wide, two bytes.
   plat::OpenScreen();
-  DrawWindow(100, 100, 400, 250, 1, 2, Tis("ก"), MessageBlock{});
+  DrawWindow(100, 100, 400, 250, 1, Tis("ก"), MessageBlock{});
   const int alone = LeftmostOf(140, 115, 390, 122, 15);
   plat::OpenScreen();
-  DrawWindow(100, 100, 400, 250, 1, 2, Tis("กิ"), MessageBlock{});
+  DrawWindow(100, 100, 400, 250, 1, Tis("กิ"), MessageBlock{});
   const int with_mark = LeftmostOf(140, 115, 390, 122, 15);
   ASSERT_GE(alone, 0);
   EXPECT_EQ(with_mark, alone - 4);
 }
 
 TEST_F(WidgetsTest, MessageLinesAreBlackWithAWhiteRimAndCentredOnTheirOwnLength) {
-  FillBox(0, 0, 639, 479, 1, 3);
-  DrawWindow(100, 100, 400, 250, 1, 2, "T", MessageBlock{"AAAA", "A"});
+  FillBox(0, 0, 639, 479, 3);
+  DrawWindow(100, 100, 400, 250, 1, "T", MessageBlock{"AAAA", "A"});
   // "AAAA" from x 250 - 16 = 234; "A" from 250 - 4 = 246; each black copy
   // one pixel right and down of its white one.
   const int first_white = LeftmostOf(220, 136, 280, 155, 15);
@@ -288,7 +291,7 @@ TEST_F(WidgetsTest, WarningClosesOnAnyKeyAndLeavesLightGrey) {
   for (const char* key : {"a", "Up", "F5", "Esc", "Alt+X"}) {
     SCOPED_TRACE(key);
     Start(std::string("key ") + key + "\nkey Enter\n");
-    FillBox(0, 0, 639, 479, 1, 3);
+    FillBox(0, 0, 639, 479, 3);
     ShowWarning(150, 160, MessageBlock{"Line one", "Line two"});
     EXPECT_EQ(testsupport::Recorded("k").size(), 1u);
     EXPECT_EQ(CountColour(150, 160, 500, 290, 7), 351 * 131);
@@ -317,13 +320,13 @@ TEST_F(WidgetsTest, WarningBeepsOnlyWithSound) {
 
 TEST_F(WidgetsTest, WarningBox) {
   Start("key Enter\n");
-  FillBox(0, 0, 639, 479, 1, 7);
+  FillBox(0, 0, 639, 479, 7);
   MenuLanguage = 1;
   ShowWarning(150, 160, MessageBlock{Tis("  ไม่พบชื่อนักเรียน"), "Kelvarind"});
   testsupport::ShowPixels(testsupport::Recorded("k").at(0)->pixels);
   EXPECT_TRUE(testsupport::MatchesGolden("widgets-warning-thai"));
   Start("key Enter\n");
-  FillBox(0, 0, 639, 479, 1, 7);
+  FillBox(0, 0, 639, 479, 7);
   MenuLanguage = 2;
   ShowWarning(150, 160, MessageBlock{"No student selected", "Kelvarind"});
   testsupport::ShowPixels(testsupport::Recorded("k").at(0)->pixels);
@@ -336,6 +339,10 @@ struct ConfirmCase {
   int pressed;  // 0 none, 1 OK, 2 Cancel: the button drawn pressed at the end
   size_t keys;  // keys taken
 };
+
+void PrintTo(const ConfirmCase& c, std::ostream* os) {
+  *os << std::string_view(c.script).substr(4, std::string_view(c.script).size() - 5);
+}
 
 class ConfirmBoxKeys : public WidgetsTest, public ::testing::WithParamInterface<ConfirmCase> {};
 
@@ -350,7 +357,7 @@ int PressedButtonAt(const std::vector<uint8_t>& screen) {
 TEST_P(ConfirmBoxKeys, AnswerAndPressedButton) {
   const ConfirmCase& c = GetParam();
   Start(c.script);
-  FillBox(0, 0, 639, 479, 1, 7);
+  FillBox(0, 0, 639, 479, 7);
   plat::PutPixel(200, 140, 14);  // inside the saved margin
   plat::PutPixel(420, 285, 9);   // its far corner
   const std::vector<uint8_t> before = testsupport::ScreenNow();
@@ -377,12 +384,15 @@ INSTANTIATE_TEST_SUITE_P(WidgetsConfirm, ConfirmBoxKeys,
                                            ConfirmCase{"key M K Enter\n", true, 1, 3},   // and "K" is Left
                                            ConfirmCase{"key Right Esc\n", false, 0, 2},  //
                                            ConfirmCase{"key Right 9\n", true, 1, 2},     //
-                                           ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5},   // other keys are ignored
-                                           ConfirmCase{"key P Right Enter\n", false, 2, 3}));  // "P" (80) is not "p"
+                                           ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5},  // other keys are ignored
+                                           ConfirmCase{"key P Right Enter\n", false, 2, 3}),  // "P" (80) is not "p"
+                         [](const ::testing::TestParamInfo<ConfirmCase>& info) {
+                           return testsupport::CaseName(info.index, info.param.script + 4);  // after "key "
+                         });
 
 TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {
   Start("key Right\nkey Left\nkey Esc\n");
-  FillBox(0, 0, 639, 479, 1, 7);
+  FillBox(0, 0, 639, 479, 7);
   ConfirmBox(210, 150, "Title", MessageBlock{"Really?", ""});
   const auto keys = testsupport::Recorded("k");
   ASSERT_EQ(keys.size(), 3u);
@@ -400,7 +410,7 @@ TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {
 // --- Badges -----------------------------------------------------------------
 
 TEST_F(WidgetsTest, FlagsHaveTheirStripesAndCanton) {
-  FillBox(0, 0, 639, 479, 1, 7);
+  FillBox(0, 0, 639, 479, 7);
   ButtonPressed = 1;  // the badges never draw pressed
   DrawThaiFlag(100, 100);
   EXPECT_EQ(Dump(105, 103, 105, 115), "c\nc\nc\nf\nf\n1\n1\n1\nf\nf\nc\nc\nc\n");
@@ -417,7 +427,7 @@ TEST_F(WidgetsTest, FlagsHaveTheirStripesAndCanton) {
 }
 
 TEST_F(WidgetsTest, SmileyIsAYellowFaceWithEyesAndMouth) {
-  FillBox(0, 0, 639, 479, 1, 7);
+  FillBox(0, 0, 639, 479, 7);
   DrawSmiley(100, 100);
   EXPECT_EQ(Pixel(110, 104), 14);
   EXPECT_EQ(Pixel(115, 110), 14);  // the radius line is painted over

@@ -13,7 +13,7 @@
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 #include "shell/screens.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -22,7 +22,7 @@ using testsupport::TempDir;
 
 // The white page of the tip box with these lines on it, drawn here.
 void DrawTipPage(const std::vector<std::string>& lines) {
-  FillBox(156, 141, 484, 294, 1, 15);
+  FillBox(156, 141, 484, 294, 15);
   SetColour(0);
   for (size_t i = 0; i < lines.size(); ++i) DrawMarkup(160, 145 + 22 * static_cast<int>(i), lines[i], false);
 }
@@ -151,11 +151,9 @@ TEST(AboutBoxTest, SameTextsInBothLanguages) {
     EXPECT_EQ(testsupport::CountColour(145, 125, 495, 375, 7), 351 * 251) << "the box is gone";
     ASSERT_FALSE(testsupport::Recorded("wd").empty());
     shown[language - 1] = testsupport::Recorded("wd").front()->pixels;
-    if (language == 1) {
-      testsupport::ShowRecorded(*testsupport::Recorded("wd").front());
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-about"));
-    }
   }
+  testsupport::ShowPixels(shown[0]);
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-about"));
   testsupport::ShowPixels(shown[1]);
   EXPECT_TRUE(testsupport::SameArea(shown[0], 145, 125 + 30, 495, 375)) << "the body";
   EXPECT_FALSE(testsupport::SameArea(shown[0], 145, 125, 495, 125 + 29)) << "the title";

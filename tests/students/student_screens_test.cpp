@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
@@ -83,7 +84,7 @@ StudentFileBytes FilesWith(const std::vector<StudentRecord>& students) {
 std::string StudentBoxFor(const std::string& name) {
   plat::SavedImage screen;
   plat::GetImage(101, 451, 269, 470, screen);
-  FillBox(101, 451, 269, 470, 1, 8);
+  FillBox(101, 451, 269, 470, 8);
   if (!name.empty()) DrawMarkup(105, 451, "\0036\x03" + name, false);
   const std::string expected = Dump(101, 451, 269, 470);
   plat::PutImage(101, 451, screen);
@@ -170,7 +171,7 @@ TEST_F(StudentScreensTest, AnEmptyNameClosesTheWindowAndKeepsTheCurrentStudent) 
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(StudentBox(), StudentBoxFor("Ann"));
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
-  EXPECT_EQ(MessageLines[0], "");
+  EXPECT_EQ(LastWindowLines()[0], "");
   // No warning waited for a key.
   uint8_t code = 0;
   ReadKeyCode(code);
@@ -186,8 +187,8 @@ TEST_F(StudentScreensTest, ANameAlreadyThereIsRefusedWithOneSpacePerMark) {
   ShowStudentName();
   RegisterStudent(155, 169);
   // ิ and ์ take a space each; ั does not here.
-  EXPECT_EQ(MessageLines[0], "  " + Tis("         ชื่อ \"สมศักดิ์\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
-  EXPECT_EQ(MessageLines[1], Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่"));
+  EXPECT_EQ(LastWindowLines()[0], "  " + Tis("         ชื่อ \"สมศักดิ์\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("          กรุณาเลือกรายการเลือกชื่อหรือลงทะเบียนในชื่อใหม่"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(StudentBox(), StudentBoxFor("Ann"));
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
@@ -210,8 +211,8 @@ TEST_F(StudentScreensTest, FullFilesRefuseARegistration) {
   Start("key Esc\ntype new\nkey Enter\n");
   CurrentStudentName = "s7";
   RegisterStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
-  EXPECT_EQ(MessageLines[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
   EXPECT_EQ(CurrentStudentName, "s7");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
 }
@@ -248,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                                            SelectCase{"Up Up Enter", "กร้"},
                                            // The letters H and P act as Up and Down.
                                            SelectCase{"P P H Enter", "กร้"}, SelectCase{"Tab Left x Down Enter", "กร้"},
-                                           SelectCase{"Down Down Esc", ""}));
+                                           SelectCase{"Down Down Esc", ""}),
+                         [](const ::testing::TestParamInfo<SelectCase>& info) {
+                           return testsupport::CaseName(info.index, info.param.keys);
+                         });
 
 TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {
   Add({NewStudent("Ann")});
@@ -260,8 +264,8 @@ TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {
 TEST_F(StudentScreensTest, SelectWithNoStudentsWarns) {
   Start("key Enter\n");
   SelectStudent();
-  EXPECT_EQ(MessageLines[0], Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"));
-  EXPECT_EQ(MessageLines[1], Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
   EXPECT_EQ(CurrentStudentName, "");
   EXPECT_EQ(CountColour(140, 170, 490, 300, 7), 351 * 131);
 }
@@ -332,23 +336,22 @@ TEST_F(StudentScreensTest, RenameToATakenNameOrItsOwnNameChangesNothing) {
   CurrentStudentName = "Ann";
   ShowStudentName();
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], "  " + Tis("         ชื่อ \"กิ้ม\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
-  EXPECT_EQ(MessageLines[1], Tis("    กรุณาใช้ชื่อใหม่"));
+  EXPECT_EQ(LastWindowLines()[0], "  " + Tis("         ชื่อ \"กิ้ม\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("    กรุณาใช้ชื่อใหม่"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(StudentBuffer.Name, "Ann");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
   EXPECT_EQ(StudentBox(), StudentBoxFor("Ann"));
 
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], "         " + Tis("ชื่อ \"Ann\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
+  EXPECT_EQ(LastWindowLines()[0], "         " + Tis("ชื่อ \"Ann\" มีอยู่ในแฟ้มข้อมูลแล้ว"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
 
   // An empty line leaves everything as it was, without a message.
-  ClearMessageLines();
   RenameStudent(155, 169);
   EXPECT_EQ(CurrentStudentName, "Ann");
-  EXPECT_EQ(MessageLines[0], "");
+  EXPECT_EQ(LastWindowLines()[0], "");
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
 }
 
@@ -362,8 +365,8 @@ TEST_F(StudentScreensTest, RenameIntoFullFilesIsRefusedAndLosesNoOne) {
   CurrentStudentName = "s400";
   ShowStudentName();
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
-  EXPECT_EQ(MessageLines[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
   EXPECT_EQ(CurrentStudentName, "s400");
   EXPECT_EQ(FindStudent("s400"), StudentDone);
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
@@ -391,7 +394,7 @@ TEST_F(StudentScreensTest, RenameIntoAFullChainIsRefusedAndLosesNoOne) {
   Start("key Esc\ntype " + names[23] + "\nkey Enter Enter\n");
   CurrentStudentName = "Ann";
   RenameStudent(155, 169);
-  EXPECT_EQ(MessageLines[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
+  EXPECT_EQ(LastWindowLines()[0], Tis("    แฟ้มข้อมูลเต็ม !!!"));
   EXPECT_EQ(CurrentStudentName, "Ann");
   EXPECT_EQ(FindStudent("Ann"), StudentDone);
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
@@ -407,8 +410,8 @@ TEST_F(StudentScreensTest, DeleteAsksWithTheNameAndCompactsTheFiles) {
   // Esc: nothing changes.
   const StudentFileBytes before = FilesHere(dir_);
   ConfirmDeleteStudent();
-  EXPECT_EQ(MessageLines[0], Tis("    ต้องการลบชื่อ ?"));
-  EXPECT_EQ(MessageLines[1], Tis(" \"กัน\""));  // MAI HAN-AKAT counts here
+  EXPECT_EQ(LastWindowLines()[0], Tis("    ต้องการลบชื่อ ?"));
+  EXPECT_EQ(LastWindowLines()[1], Tis(" \"กัน\""));  // MAI HAN-AKAT counts here
   EXPECT_EQ(CurrentStudentName, Tis("กัน"));
   EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
   // Enter on OK: the student goes, the others keep their order.
@@ -444,8 +447,8 @@ TEST_F(StudentScreensTest, CommandsThatNeedAStudentWarnWhenNoneIsCurrent) {
     Start("key Enter\ntype x\n");
     ThaiKeyboardMode = 1;
     command();
-    EXPECT_EQ(MessageLines[0], Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"));
-    EXPECT_EQ(MessageLines[1], Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน"));
+    EXPECT_EQ(LastWindowLines()[0], Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"));
+    EXPECT_EQ(LastWindowLines()[1], Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน"));
     EXPECT_EQ(ThaiKeyboardMode, 1);
     // The warning took one key and left light grey behind.
     EXPECT_EQ(CountColour(140, 170, 490, 300, 7), 351 * 131);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,21 @@
 namespace fs = std::filesystem;
 
 namespace testsupport {
+
+std::string CaseName(size_t index, std::string_view text) {
+  std::string name = std::to_string(index);
+  bool gap = true;
+  for (const char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      if (gap) name += '_';
+      name += c;
+      gap = false;
+    } else if (c == ' ' || c == '\n') {
+      gap = true;
+    }
+  }
+  return name;
+}
 
 std::vector<plat::ScriptedKey> Keys(const std::string& script) {
   plat::HeadlessConfig config;

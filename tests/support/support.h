@@ -11,9 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 
 namespace testsupport {
+
+// A readable name for case `index` of a parameterised test, stable from one
+// build to the next: the index and the words of `text`, with the characters
+// a test name cannot hold left out ("4_Right_Enter", "15_AltO").
+std::string CaseName(size_t index, std::string_view text);
 
 // Keys written as a replay script: lines of "key NAME...", "type TEXT",
 // "wait MS" and "shot NAME" (see programs/kltt-replay.cpp).

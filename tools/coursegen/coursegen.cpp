@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/tis620.h"
 
@@ -73,10 +74,6 @@ std::string Shown(uint8_t b) {
 
 // --- Character classes -----------------------------------------------------
 
-// Marks the renderer stacks over the previous cell (page and tip text).
-bool IsPageMark(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xEE); }
-// Marks the typing line does not count when it centres a Thai line.
-bool IsTypingMark(uint8_t c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDB) || (c >= 0xE7 && c <= 0xED); }
 
 bool IsThaiTypable(uint8_t c) {
   if (c == ' ') return true;
@@ -227,7 +224,7 @@ void CheckMarkup(const Source& src, const Line& line, int max_width, Report& rep
       report.Fail(src.path, line.source_line,
                   "control byte " + Hex(c) + " means nothing in text (use 0x01, 0x02, 0x03, 0x05)");
       return;
-    } else if (!IsPageMark(c)) {
+    } else if (!IsStackedMark(c)) {
       width += wide ? 2 : 1;
     }
   }

@@ -793,6 +793,7 @@ std::string TablesSource(const Font& normal, const Font& bold) {
   s += "// from the public-domain thai8x20 and misc-fixed 8x13 fonts, see\n";
   s += "// tools/fontgen/SOURCES.md.\n";
   s += "#include \"screen/markup.h\"\n\n";
+  s += "// clang-format off\n";
   s += "// NormalFont then BoldFont: 256 glyphs of 20 rows, bit 7 leftmost.\n";
   s += "const uint8_t FontTables[2 * 5120] = {\n";
   char buf[16];
@@ -810,6 +811,7 @@ std::string TablesSource(const Font& normal, const Font& bold) {
     }
   }
   s += "};\n";
+  s += "// clang-format on\n";
   return s;
 }
 

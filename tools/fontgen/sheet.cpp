@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
 #include "screen/markup.h"

@@ -95,7 +95,7 @@ bool WriteTable(const char* source_name, const std::vector<Glyph>& glyphs, const
                "extern const StrokedGlyph StrokedGlyphs[%d];\n"
                "extern const int8_t StrokedPoints[];\n\n",
                source_name, LastChar - FirstChar + 1);
-  std::fprintf(out, "const int8_t StrokedPoints[] = {\n");
+  std::fprintf(out, "// clang-format off\nconst int8_t StrokedPoints[] = {\n");
   std::vector<int> firsts;
   int next = 0;
   for (int c = FirstChar; c <= LastChar; ++c) {
@@ -122,7 +122,7 @@ bool WriteTable(const char* source_name, const std::vector<Glyph>& glyphs, const
     std::fprintf(out, "    {%d, %d, %d, %d},  // %s\n", g.left, g.right, firsts[c - FirstChar],
                  static_cast<int>(g.points.size() / 2), CharComment(c).c_str());
   }
-  std::fprintf(out, "};\n\n}  // namespace plat\n");
+  std::fprintf(out, "};\n// clang-format on\n\n}  // namespace plat\n");
   return std::fclose(out) == 0;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "screen/thai_chars.h"
 #include "screen/tis620.h"
 #include "students/student_files.h"
 
@@ -35,13 +36,14 @@ bool EnterFolder(const std::string& dir, bool create) {
   return true;
 }
 
-// Columns a TIS-620 text takes on screen: Thai vowels and marks written
-// above or below a letter take none.
+// Columns a TIS-620 text takes on a terminal: Thai vowels and marks written
+// above or below a letter take none. The tutor's private character 0xDB is
+// U+0E3B there, which a terminal draws in a column of its own.
 int ScreenWidth(const std::string& tis) {
   int width = 0;
   for (const char c : tis) {
     const auto b = static_cast<uint8_t>(c);
-    const bool mark = b == 0xD1 || (b >= 0xD4 && b <= 0xDA) || (b >= 0xE7 && b <= 0xEE);
+    const bool mark = IsStackedMark(b) && b != MaiHanAkatMaiTho;
     if (!mark) ++width;
   }
   return width;

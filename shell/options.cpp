@@ -1,11 +1,12 @@
 // The Options menu: sound, the minimum speed, erasing every student, the menu
 // highlight colour and the menu language.
-#include "reports/options.h"
+#include "shell/options.h"
 
 #include <string>
 
 #include "menu/menu.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -19,12 +20,12 @@ namespace {
 void PressSpeedButton(int x, const std::string& caption) { PressButton(x, 240, caption, 12, 200, true); }
 
 void DrawSpeedValue() {
-  FillBox(301, 186, 354, 204, 1, 8);
+  FillBox(301, 186, 354, 204, 8);
   DrawMarkup(335, 185, "\0036\x03" + std::to_string(MinimumSpeed), false);
 }
 
 void DrawSwatch(int c) {
-  FillBox(100 + 30 * c, 200, 120 + 30 * c, 220, 1, c);
+  FillBox(100 + 30 * c, 200, 120 + 30 * c, 220, c);
   DrawFrame(97 + 30 * c, 197, 123 + 30 * c, 223, 2, 0);
 }
 
@@ -32,8 +33,8 @@ void DrawSwatch(int c) {
 void MarkSwatch(int c) {
   const int x = 100 + 30 * c;
   DrawFrame(x - 3, 197, x + 23, 223, 2, 1);
-  FillBox(x, 200, x + 20, 220, 1, 7);
-  FillBox(x + 1, 201, x + 19, 219, 1, c);
+  FillBox(x, 200, x + 20, 220, 7);
+  FillBox(x + 1, 201, x + 19, 219, c);
 }
 
 }  // namespace
@@ -48,16 +49,15 @@ void ToggleSound() {
 void SetMinimumSpeed() {
   CloseMenu();
   const int16_t restore = MinimumSpeed;
-  ClearMessageLines();
-  DrawWindow(150, 110, 460, 295, 1, 2, "  " + MenuCaption(CurrentMenu, 2), MessageLines);
+  DrawWindow(150, 110, 460, 295, 1, "  " + MenuCaption(CurrentMenu, 2), MessageBlock{});
 
-  SetColour(0);
+  SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", enter = " Enter ", down = "   \x81   ", up = "   \x80   ";
-  DrawButton(176, 240, esc, 12, 0);
-  DrawButton(241, 240, enter, 12, 0);
-  DrawButton(306, 240, down, 12, 0);
-  DrawButton(371, 240, up, 12, 0);
+  DrawButton(176, 240, esc, 12);
+  DrawButton(241, 240, enter, 12);
+  DrawButton(306, 240, down, 12);
+  DrawButton(371, 240, up, 12);
   DrawFrame(165, 233, 443, 285, 2, 1);
 
   DrawMarkup(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), false);
@@ -74,10 +74,10 @@ void SetMinimumSpeed() {
   DrawSpeedValue();
 
   for (;;) {
-    const uint8_t code = ReadKeyCodeUntil({13, 27, 72, 80});
-    SetColour(0);
-    if (code == 72 || code == 80) {
-      const bool raise = code == 72;
+    const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
+    SetColour(Black);
+    if (code == KeyUp || code == KeyDown) {
+      const bool raise = code == KeyUp;
       PressSpeedButton(raise ? 371 : 306, raise ? up : down);
       if (raise && MinimumSpeed < MinimumSpeedHigh) {
         ++MinimumSpeed;
@@ -89,7 +89,7 @@ void SetMinimumSpeed() {
       DrawSpeedValue();
       continue;
     }
-    if (code == 13) {
+    if (code == KeyEnter) {
       PressSpeedButton(241, enter);
     } else {
       MinimumSpeed = restore;
@@ -97,56 +97,53 @@ void SetMinimumSpeed() {
     }
     break;
   }
-  FillBox(145, 105, 465, 300, 1, 7);
+  FillBox(145, 105, 465, 300, 7);
 }
 
 void DeleteAllData() {
   CloseMenu();
   ReadStudentRecord(0);
   if (StudentBuffer.Status == 1) {
-    SetMessageLines(Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล"));
-    ShowWarning(140, 170, MessageLines);
+    ShowWarning(140, 170, Message(Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")));
     return;
   }
-  SetMessageLines(Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?");
   const std::string title = (MenuLanguage == 1 ? "   " : "") + MenuCaption(CurrentMenu, 3);
   if (SoundOn != 0) Beep(1000, 200);
-  if (!ConfirmBox(210, 150, title, MessageLines)) return;
+  if (!ConfirmBox(210, 150, title, Message(Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"))) return;
   CurrentStudentName.clear();
-  FillBox(101, 451, 269, 470, 1, 8);
+  FillBox(101, 451, 269, 470, 8);
   CreateStudentFiles();
 }
 
 void ChooseMenuColour() {
   CloseMenu();
   const uint8_t restore = MenuColour;
-  ClearMessageLines();
-  DrawWindow(90, 150, 550, 275, 1, 2, MenuCaption(CurrentMenu, 4), MessageLines);
+  DrawWindow(90, 150, 550, 275, 1, MenuCaption(CurrentMenu, 4), MessageBlock{});
   for (int i = 0; i <= 14; ++i) DrawSwatch(i);
   int c = MenuColour <= 14 ? MenuColour : 0;
   MarkSwatch(c);
   DrawFrame(217, 233, 423, 263, 2, 0);
   DrawFrame(221, 237, 419, 259, 2, 1);
-  FillBox(222, 238, 418, 258, 1, c);
+  FillBox(222, 238, 418, 258, c);
 
   // The plain one-byte read: an extended key gives 0 first, then its code.
   for (;;) {
     uint8_t code;
     do {
       code = plat::ReadKey();
-    } while (code != 13 && code != 27 && code != 75 && code != 77);
-    if (code == 13) break;
-    if (code == 27) {
+    } while (code != KeyEnter && code != KeyEsc && code != KeyLeft && code != KeyRight);
+    if (code == KeyEnter) break;
+    if (code == KeyEsc) {
       MenuColour = restore;
       break;
     }
     DrawSwatch(c);
-    c = code == 75 ? (c == 0 ? 14 : c - 1) : (c == 14 ? 0 : c + 1);
+    c = code == KeyLeft ? (c == 0 ? 14 : c - 1) : (c == 14 ? 0 : c + 1);
     MenuColour = static_cast<uint8_t>(c);
     MarkSwatch(c);
-    FillBox(222, 238, 418, 258, 1, c);
+    FillBox(222, 238, 418, 258, c);
   }
-  FillBox(90, 150, 550, 275, 1, 7);
+  FillBox(90, 150, 550, 275, 7);
 }
 
 void ToggleMenuLanguage() {

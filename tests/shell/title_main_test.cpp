@@ -46,10 +46,8 @@ TEST(MainScreen, ShowsTheFlagOfTheKeyboardModeAndEnglishLabels) {
     testsupport::StartHeadless();
     ThaiKeyboardMode = c.mode;
     MenuLanguage = c.language;
-    MessageLines = {"left over", "lines"};
     UpdateSoundCaption();
     DrawMainScreen();
-    EXPECT_EQ(MessageLines[0], "");
     EXPECT_EQ(Pixel(620, 17), c.flag_middle);
     EXPECT_EQ(Pixel(320, 200), 7);  // the body
     EXPECT_EQ(Pixel(320, 32), 8);   // the sunken work-area frame
@@ -58,7 +56,7 @@ TEST(MainScreen, ShowsTheFlagOfTheKeyboardModeAndEnglishLabels) {
     // With the bar, as start-up leaves the screen.
     DrawMenuBar();
     ButtonPressed = 0;
-    DrawButton(449, 34, std::string(22, ' '), 10, 0);
+    DrawButton(449, 34, std::string(22, ' '), 10);
     EXPECT_TRUE(testsupport::MatchesGolden(c.golden));
   }
 }

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "menu/menu.h"
-#include "reports/options.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/tis620.h"
 #include "screen/widgets.h"
+#include "shell/options.h"
 #include "shell/screens.h"
-#include "tests/reports/flow_support.h"
+#include "tests/support/flow_support.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -99,15 +99,23 @@ TEST(OptionsTest, MinimumSpeed) {
     // While the last key was awaited, the box showed the value reached.
     const testsupport::RecordedScreen* frame = LastKeyWait();
     ASSERT_NE(frame, nullptr);
-    FillBox(301, 186, 354, 204, 1, 8);
+    FillBox(301, 186, 354, 204, 8);
     DrawMarkup(335, 185, "\0036\x03" + std::to_string(c.shown), false);
     const std::vector<uint8_t> expected = testsupport::ScreenNow();
     testsupport::ShowRecorded(*frame);
     EXPECT_TRUE(testsupport::SameArea(expected, 301, 186, 354, 204)) << c.what;
-    if (c.what == cases[0].what) {
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
-    }
   }
+}
+
+// The window as it waits for the last key, after five steps up.
+TEST(OptionsTest, MinimumSpeedWindow) {
+  StartOptions("key Up Up Up Up Up Enter", 1);
+  MinimumSpeed = 25;
+  SetMinimumSpeed();
+  const testsupport::RecordedScreen* frame = LastKeyWait();
+  ASSERT_NE(frame, nullptr);
+  testsupport::ShowRecorded(*frame);
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-min-speed"));
 }
 
 // The colour swatches wrap from 0 to 14 and back; the chosen swatch sinks
@@ -143,10 +151,18 @@ TEST(OptionsTest, MenuColour) {
       EXPECT_EQ(testsupport::Pixel(x + 20, 220), rim) << c.what << ": swatch " << i;
       EXPECT_EQ(testsupport::CountColour(x + 1, 201, x + 19, 219, i), 19 * 19) << c.what << ": swatch " << i;
     }
-    if (c.what == cases[0].what) {
-      EXPECT_TRUE(testsupport::MatchesGolden("flow-colour"));
-    }
   }
+}
+
+// The window as it waits for Enter, having wrapped left from colour 0.
+TEST(OptionsTest, MenuColourWindow) {
+  StartOptions("key Left Enter", 1);
+  MenuColour = 0;
+  ChooseMenuColour();
+  const testsupport::RecordedScreen* frame = LastKeyWait();
+  ASSERT_NE(frame, nullptr);
+  testsupport::ShowRecorded(*frame);
+  EXPECT_TRUE(testsupport::MatchesGolden("flow-colour"));
 }
 
 // The language switch redraws the bar at once; item 5 then names the other
@@ -197,7 +213,7 @@ TEST(OptionsTest, DeleteAllData) {
     const std::string before = dir.Read("Student.idx") + dir.Read("Student.dtb");
     StartOptions(c.keys, 1);
     CurrentStudentName = "ab";
-    FillBox(101, 451, 269, 470, 1, 15);
+    FillBox(101, 451, 269, 470, 15);
     DeleteAllData();
 
     EXPECT_EQ(plat::ReadKey(), 'x') << c.what;
@@ -205,9 +221,10 @@ TEST(OptionsTest, DeleteAllData) {
     EXPECT_EQ(CurrentStudentName, c.erased ? "" : "ab") << c.what;
     EXPECT_EQ(testsupport::CountColour(101, 451, 269, 470, 8), c.erased ? 169 * 20 : 0) << c.what;
     if (!c.students) {
-      EXPECT_EQ(MessageLines, (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
+      EXPECT_EQ(LastWindowLines(),
+                (MessageBlock{Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")}));
     } else {
-      EXPECT_EQ(MessageLines, (MessageBlock{Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"}));
+      EXPECT_EQ(LastWindowLines(), (MessageBlock{Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"}));
       // The question is announced by 1000 Hz for 200 ms.
       const std::vector<plat::ToneEvent>& tones = plat::HeadlessTones();
       ASSERT_GE(tones.size(), 2u) << c.what;

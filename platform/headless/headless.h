@@ -1,0 +1,75 @@
+// The headless backend and the test hooks: scripted keys, virtual time,
+// logged tones, PNG screenshots, and the file faults and error handler that
+// tests and fuzz targets use. The tutor itself never includes this; the
+// replay tool, the tests, the benchmarks and the fuzz targets do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace plat {
+
+// ---------------------------------------------------------------------------
+// [SECTION] The headless backend
+// ---------------------------------------------------------------------------
+
+struct ScriptedKey {
+  PcKey key;
+  int wait_ms;              // virtual time that passes before the key arrives
+  std::string shot_before;  // non-empty: a screenshot is due before this key
+};
+struct ToneEvent {
+  int64_t at_ms;
+  int freq_hz;  // 0: tone off
+};
+struct HeadlessConfig {
+  std::vector<ScriptedKey> keys;
+  std::string shot_dir = ".";
+  std::string final_shot;              // screenshot taken when the script is used up
+  int64_t start_ms = 9 * 3600 * 1000;  // 09:00:00.00
+  CalendarDate date = {2026, 1, 5};
+  bool hercules = false;
+  std::string tone_log;  // non-empty: each tone is appended to this file
+};
+void UseHeadlessBackend(const HeadlessConfig& config);
+// Reads a key script into config.keys and config.final_shot: one command a
+// line, '#' comments: "key NAME..." (see PcKeyFromName), "type TEXT" (each
+// character as the US key that types it), "wait MS" (virtual time before
+// the next key), "shot NAME" (a screenshot when the program next waits for
+// a key after all earlier keys are used). False with a message on a bad line.
+bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error);
+const std::vector<ToneEvent>& HeadlessTones();
+// Screenshots written so far (file names).
+const std::vector<std::string>& HeadlessShots();
+// How many of the script's keys the program has taken.
+size_t HeadlessKeysTaken();
+// Virtual time now, ms since midnight of the start date.
+int64_t HeadlessNowMs();
+
+// ---------------------------------------------------------------------------
+// [SECTION] Screenshots
+// ---------------------------------------------------------------------------
+
+// Writes the screen (or `pixels`, 640x480 colour indices) as a 16-colour
+// paletted PNG; false on failure.
+bool WritePng(const std::string& path, const uint8_t* pixels = nullptr);
+// Reads a paletted PNG written by WritePng into 640x480 colour indices.
+bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels);
+
+// ---------------------------------------------------------------------------
+// [SECTION] File faults and the error handler
+// ---------------------------------------------------------------------------
+
+// The next `operations` checked file operations succeed and the one after
+// fails as a write or read error would (negative: no fault).
+void InjectFileFault(int operations);
+// Called by IoErrorStop instead of ending the program, after the error line
+// is written and every data file still open is closed. It must not return:
+// a fuzz target's handler leaves by throwing to the target's entry.
+using IoErrorHandler = void (*)(int code);
+void SetIoErrorHandler(IoErrorHandler handler);
+
+}  // namespace plat
