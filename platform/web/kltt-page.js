@@ -80,14 +80,14 @@
   // Screen
   // ---------------------------------------------------------------------------
 
-  // The largest whole factor that fits; a fraction only when even 1 does not.
+  // The largest whole factor of the display's own pixels that fits; a
+  // fraction only when even 1 does not.
   function layout() {
-    const w = stage.clientWidth;
-    const h = stage.clientHeight;
-    let scale = Math.floor(Math.min(w / 640, h / 480));
-    if (scale < 1) scale = Math.min(w / 640, h / 480);
-    canvas.style.width = 640 * scale + 'px';
-    canvas.style.height = 480 * scale + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    const fit = Math.min(stage.clientWidth * ratio / 640, stage.clientHeight * ratio / 480);
+    const scale = fit >= 1 ? Math.floor(fit) : fit;
+    canvas.style.width = 640 * scale / ratio + 'px';
+    canvas.style.height = 480 * scale / ratio + 'px';
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
@@ -463,6 +463,11 @@
   }
   window.addEventListener('pagehide', onPageGoing);
   window.addEventListener('beforeunload', onPageGoing);
+  // Back from the browser's page cache, the tutor it held has ended: a fresh
+  // start reads what that one stored.
+  window.addEventListener('pageshow', (event) => {
+    if (event.persisted && K.leaving) location.reload();
+  });
 
   // Emscripten's in-memory rename over an existing file leaves the old file
   // behind in its name table, where it comes back once the new one is

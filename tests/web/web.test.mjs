@@ -89,6 +89,36 @@ describe('students kept in the browser', () => {
   }
 });
 
+describe('the canvas on the page', () => {
+  test('scaled by whole factors where the window allows, crisp, and full screen on Alt+Enter', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.settle(page);
+    const cases = [
+      { viewport: [700, 560], size: [640, 480] },
+      { viewport: [1400, 1100], size: [1280, 960] },
+      { viewport: [2000, 1480], size: [1920, 1440] },
+      { viewport: [480, 400], size: [480, 360] },  // smaller than 640x480: the whole screen still shows
+    ];
+    for (const c of cases) {
+      await page.setViewportSize({ width: c.viewport[0], height: c.viewport[1] });
+      const box = await page.locator('#screen').boundingBox();
+      assert.deepEqual([box.width, box.height], c.size, `in ${c.viewport.join('x')}`);
+    }
+    assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).imageRendering), 'pixelated');
+    assert.deepEqual(await page.locator('#screen').evaluate((e) => [e.width, e.height]), [640, 480]);
+
+    const before = await web.canvasRgb(page);
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await web.settle(page);
+    assert.ok(before.equals(await web.canvasRgb(page)), 'Alt+Enter is not a key for the tutor');
+    await context.close();
+  });
+});
+
 describe('keys', () => {
   test('a held key repeats as on the desktop', async () => {
     const expected = web.runReplay(['repeat.script']).shots;
