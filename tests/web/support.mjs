@@ -309,11 +309,11 @@ export function freshDataFolder() {
 
 // Plays the scripts one after another in one data folder; returns the shots
 // as {name: {palette, indices}} and the folder.
-export function runReplay(names, dir = freshDataFolder()) {
+export function runReplay(names, dir = freshDataFolder(), options = []) {
   const shots = {};
   const files = {};  // script name -> the data folder's files after it
   for (const name of names) {
-    const r = spawnSync(replay, ['--at', startAt, '--shots', dir, path.join(scripts, name)], { cwd: dir });
+    const r = spawnSync(replay, ['--at', startAt, '--shots', dir, ...options, path.join(scripts, name)], { cwd: dir });
     if (r.status !== 0) throw new Error(`kltt-replay ${name}: exit ${r.status} ${r.stderr}`);
     for (const step of readScript(name)) {
       if (step.shot) {

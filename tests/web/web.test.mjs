@@ -120,6 +120,49 @@ describe('the canvas on the page', () => {
 });
 
 describe('keys', () => {
+  test('the tones the replay logs sound through Web Audio, at the same moments', async () => {
+    const dir = web.freshDataFolder();
+    const tonesFile = path.join(dir, 'tones.txt');
+    web.runReplay(['screens.script'], dir, ['--tones', tonesFile]);
+    const expected = fs.readFileSync(tonesFile, 'utf8').trim().split('\n').map((l) => l.split(' ').map(Number));
+    assert.ok(expected.length >= 2, 'the script makes a tone');
+
+    const context = await web.newVisitor(browser);
+    // Each change of the speaker's loudness, with the tone's frequency, at
+    // the page's time of day.
+    await context.addInitScript(() => {
+      window.heardTones = [];
+      let frequency = 0;
+      const at = () => {
+        const d = new Date();
+        return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+      };
+      const createOscillator = BaseAudioContext.prototype.createOscillator;
+      BaseAudioContext.prototype.createOscillator = function () {
+        const oscillator = createOscillator.call(this);
+        const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
+        oscillator.frequency.setValueAtTime = (value, time) => {
+          frequency = value;
+          return set(value, time);
+        };
+        return oscillator;
+      };
+      const createGain = BaseAudioContext.prototype.createGain;
+      BaseAudioContext.prototype.createGain = function () {
+        const gain = createGain.call(this);
+        const set = gain.gain.setValueAtTime.bind(gain.gain);
+        gain.gain.setValueAtTime = (value, time) => {
+          window.heardTones.push([at(), value > 0 ? Math.round(frequency) : 0]);
+          return set(value, time);
+        };
+        return gain;
+      };
+    });
+    const { page } = await visit(context, 'screens.script');
+    assert.deepEqual(await page.evaluate(() => window.heardTones), expected);
+    await context.close();
+  });
+
   test('a held key repeats as on the desktop', async () => {
     const expected = web.runReplay(['repeat.script']).shots;
     const context = await web.newVisitor(browser);
