@@ -514,7 +514,9 @@
       notice.hidden = true;
       setStatus('');
       K.running = true;
-      Module.callMain([]);
+      const code = Module.callMain([]);
+      // A stop before the first wait (a damaged font, say) comes back here.
+      if (!K.wake && !K.hasEnded) programStopped(code);
     });
   }
 
