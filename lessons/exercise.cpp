@@ -123,6 +123,50 @@ void DrawExerciseScreen(Course course) {
   }
 }
 
+namespace {
+
+// Draws a typed character under the line: a base character in its own cell
+// (the cursor moves on) when a base was expected, or where the expected mark
+// would stand when it is wrong; a mark one cell back, over its base.
+void DrawTypedCharacter(uint8_t c, uint8_t expected, bool wrong, int16_t& col, int row) {
+  const std::string one(1, static_cast<char>(c));
+  if (InTypingBaseSet(c)) {
+    if (InTypingBaseSet(expected)) {
+      DrawMarkupGrid(col, row, one, true);
+      ++col;
+    } else if (wrong && InTypingMarkSet(expected)) {
+      DrawMarkupGrid(col, row, one, true);
+    }
+  } else if (InTypingMarkSet(c)) {
+    // A mark lands one cell left of the column it is drawn at.
+    if (wrong) ++col;
+    DrawMarkupGrid(col, row, one, true);
+  }
+}
+
+// Marks the keystroke in LastKey against the character expected there: the
+// key flashes on the keyboard, a wrong one beeps and counts, and the
+// character is drawn under the line, white when right, light red when wrong.
+// Enter and Backspace are ordinary wrong keystrokes: LastKey becomes 255, a
+// blank cell.
+void MarkKeystroke(uint8_t expected, int16_t& col, int row, int16_t& errors, bool sound) {
+  if (ThaiKeyboardMode == 1) {
+    DrawThaiKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
+  } else {
+    DrawEnglishKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
+  }
+  if (LastKey == KeyEnter || LastKey == KeyBackspace) LastKey = 255;
+  const bool wrong = LastKey != expected;
+  if (wrong) {
+    if (sound) Beep(1000, 20);
+    ++errors;
+  }
+  SetColour(wrong ? LightRed : White);
+  DrawTypedCharacter(LastKey, expected, wrong, col, row);
+}
+
+}  // namespace
+
 bool TypeLine(int column, int row, const std::string& line, char language_letter, int16_t& seconds, int16_t& errors,
               bool sound) {
   seconds = 0;
@@ -141,43 +185,14 @@ bool TypeLine(int column, int row, const std::string& line, char language_letter
 
   for (;;) {
     LastKey = 0;
-    bool wrong = false;
     WaitTypingKey(col, row);
     if (position == 0) start = plat::GetTime();  // the clock starts at the first key
     EraseCursor(col, row);
     LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
     SetColour(White);
     if (InTypedKeys(LastKey) && position < len) {
-      if (ThaiKeyboardMode == 1) {
-        DrawThaiKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
-      } else {
-        DrawEnglishKey(LastScanCode, KeyboardX, KeyboardY, FlashDelay_ms);
-      }
-      // Enter and Backspace are ordinary wrong keystrokes: a blank cell.
-      if (LastKey == KeyEnter || LastKey == KeyBackspace) LastKey = 255;
-      const auto expected = static_cast<uint8_t>(line[position]);
-      if (LastKey == expected) {
-        SetColour(White);
-      } else {
-        if (sound) Beep(1000, 20);
-        ++errors;
-        wrong = true;
-        SetColour(LightRed);
-      }
+      MarkKeystroke(static_cast<uint8_t>(line[position]), col, row, errors, sound);
       typed.push_back(static_cast<char>(LastKey));
-      const std::string one(1, static_cast<char>(LastKey));
-      if (InTypingBaseSet(LastKey)) {
-        if (InTypingBaseSet(expected)) {
-          DrawMarkupGrid(col, row, one, true);
-          ++col;
-        } else if (wrong && InTypingMarkSet(expected)) {
-          DrawMarkupGrid(col, row, one, true);
-        }
-      } else if (InTypingMarkSet(LastKey)) {
-        // A mark lands one cell left of the column it is drawn at.
-        if (wrong) ++col;
-        DrawMarkupGrid(col, row, one, true);
-      }
       position = static_cast<int16_t>(typed.size());
     }
     if (LastKey == KeyEsc || position == len) break;
@@ -212,8 +227,34 @@ void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double spee
   ReadKeyCode(LastKey);
 }
 
-bool RunExercise(Course course, int16_t n) {
+namespace {
+
+// Types one line again and again until it passes: no error and at least the
+// minimum speed. Esc leaves it (LastKey).
+void PractiseLine(Course course, const std::string& line) {
   const bool thai = course == Course::Thai;
+  const auto len = static_cast<int16_t>(line.size());
+  int16_t seconds = 0;
+  int16_t errors = 0;
+  double speed = 0;
+  bool aborted = false;
+  do {
+    ClearTypingArea();
+    const int16_t col = StartColumn(course, line);
+    aborted = TypeLine(col, TypingRow, line, thai ? 'T' : 'E', seconds, errors, SoundOn != 0);
+    if (!aborted) {
+      uint8_t key = 0;
+      ReadKeyCode(key);  // the marked line stays until a key
+      speed = ComputeSpeed(len, errors, seconds, thai);
+      if (speed > LessonBestSpeed) LessonBestSpeed = speed;
+      ShowResult(len, errors, seconds, speed);
+    }
+  } while (!aborted && (errors != 0 || static_cast<double>(MinimumSpeed) > speed));
+}
+
+}  // namespace
+
+bool RunExercise(Course course, int16_t n) {
   DrawExerciseScreen(course);
   const std::string heading = Tis("แบบฝึกหัดที่ ") + std::to_string(n);
   DrawBigText(229, 149, "\x11\0036\x03" + heading);
@@ -230,24 +271,7 @@ bool RunExercise(Course course, int16_t n) {
     std::string line;
     const bool at_end = !ReadLessonLine(file, line) || IsExerciseMarker(line);
     if (!at_end && line.empty()) continue;  // nothing to type: skipped
-    if (!at_end) {
-      const auto len = static_cast<int16_t>(line.size());
-      int16_t seconds = 0;
-      int16_t errors = 0;
-      double speed = 0;
-      bool aborted = false;
-      do {
-        ClearTypingArea();
-        const int16_t col = StartColumn(course, line);
-        aborted = TypeLine(col, TypingRow, line, thai ? 'T' : 'E', seconds, errors, SoundOn != 0);
-        if (!aborted) {
-          ReadKeyCode(key);  // the marked line stays until a key
-          speed = ComputeSpeed(len, errors, seconds, thai);
-          if (speed > LessonBestSpeed) LessonBestSpeed = speed;
-          ShowResult(len, errors, seconds, speed);
-        }
-      } while (!aborted && (errors != 0 || static_cast<double>(MinimumSpeed) > speed));
-    }
+    if (!at_end) PractiseLine(course, line);
     ClearTypingArea();
     if (at_end || LastKey == KeyEsc) break;
   }

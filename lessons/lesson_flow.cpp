@@ -74,49 +74,66 @@ void RunLesson(Course course) {
   FillBox(15, 60, 620, 435, 7);
 }
 
+namespace {
+
+struct PageRun {
+  bool exercise_done = false;
+  bool left = false;  // the exercise was left with Esc
+};
+
+// Shows page `page` line by line, running its home-row chart and its
+// exercise where their markers stand. A page beyond the last marker shows
+// empty.
+PageRun ShowPage(plat::TextFile& file, Course course, int16_t page) {
+  PageRun run;
+  plat::RewindTextFile(file);
+  int row = 6;
+  int16_t exercises_before = 0;
+  if (!FindPage(file, page, exercises_before)) return run;
+  std::string line;
+  while (ReadLessonLine(file, line) && !IsPageMarker(line)) {
+    if (IsHomeRowMarker(line)) {
+      ShowHomeRow(course);
+    } else if (IsExerciseMarker(line)) {
+      ClearLessonArea();
+      run.left = RunExercise(course, static_cast<int16_t>(exercises_before + 1));
+      if (!run.left) run.exercise_done = true;
+    } else {
+      DrawMarkup(10, row, "\0036\x03" + line, true);
+    }
+    ++row;
+  }
+  return run;
+}
+
+// The page after a key read on a page: Enter and PgDn go on, PgUp goes back
+// (a beep on page 1), Esc (left in LastKey) stays.
+int16_t PageAfterKey(int16_t page) {
+  LastKey = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyPgUp, KeyPgDn});
+  if (LastKey == KeyEnter || LastKey == KeyPgDn) return static_cast<int16_t>(page + 1);
+  if (LastKey == KeyPgUp) {
+    if (page > 1) return static_cast<int16_t>(page - 1);
+    if (SoundOn != 0) Beep(2000, 100);
+  }
+  return page;
+}
+
+}  // namespace
+
 void ShowIntroPages(Course course, int16_t end_page) {
   plat::TextFile file;
   plat::OpenTextFile(file, IntroFileName(course));
   LastKey = 32;
   int16_t page = StoredPage(course);
   if (page < 1) page = 1;  // a damaged record still starts somewhere real
-  std::string line;
   while (page < end_page && LastKey != KeyEsc) {
-    plat::RewindTextFile(file);
-    bool exercise_done = false;
-    bool left = false;
-    int row = 6;
-    int16_t exercises_before = 0;
-    // A page beyond the last marker shows empty.
-    if (FindPage(file, page, exercises_before)) {
-      while (ReadLessonLine(file, line) && !IsPageMarker(line)) {
-        if (IsHomeRowMarker(line)) {
-          ShowHomeRow(course);
-        } else if (IsExerciseMarker(line)) {
-          ClearLessonArea();
-          left = RunExercise(course, static_cast<int16_t>(exercises_before + 1));
-          if (!left) exercise_done = true;
-        } else {
-          DrawMarkup(10, row, "\0036\x03" + line, true);
-        }
-        ++row;
-      }
-    }
-    if (exercise_done) {
+    const PageRun run = ShowPage(file, course, page);
+    if (run.exercise_done) {
       ++page;
-    } else if (left) {
+    } else if (run.left) {
       LastKey = KeyEsc;
     } else {
-      LastKey = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyPgUp, KeyPgDn});
-      if (LastKey == KeyEnter || LastKey == KeyPgDn) {
-        ++page;
-      } else if (LastKey == KeyPgUp) {
-        if (page > 1) {
-          --page;
-        } else if (SoundOn != 0) {
-          Beep(2000, 100);
-        }
-      }
+      page = PageAfterKey(page);
     }
     DrawPageFrame();
   }

@@ -39,60 +39,79 @@ bool ParseAt(const char* text, plat::HeadlessConfig& config) {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
   plat::HeadlessConfig config;
   std::string script_path;
-  std::string exercise_course;
+  std::string exercise_course;  // "thai" or "english": one exercise on its own
   int exercise_number = 0;
   bool report_keys = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--at" && i + 1 < argc) {
-      if (!ParseAt(argv[++i], config)) return Usage();
+      if (!ParseAt(argv[++i], o.config)) return false;
     } else if (arg == "--shots" && i + 1 < argc) {
-      config.shot_dir = argv[++i];
+      o.config.shot_dir = argv[++i];
     } else if (arg == "--tones" && i + 1 < argc) {
-      config.tone_log = argv[++i];
+      o.config.tone_log = argv[++i];
     } else if (arg == "--keys-taken") {
-      report_keys = true;
+      o.report_keys = true;
     } else if (arg == "--hercules") {
-      config.hercules = true;
+      o.config.hercules = true;
     } else if (arg == "--exercise" && i + 2 < argc) {
-      exercise_course = argv[++i];
-      exercise_number = std::atoi(argv[++i]);
-      if ((exercise_course != "thai" && exercise_course != "english") || exercise_number < 1) return Usage();
-    } else if (script_path.empty() && (arg == "-" || arg[0] != '-')) {
-      script_path = arg;
+      o.exercise_course = argv[++i];
+      o.exercise_number = std::atoi(argv[++i]);
+      if ((o.exercise_course != "thai" && o.exercise_course != "english") || o.exercise_number < 1) return false;
+    } else if (o.script_path.empty() && (arg == "-" || arg[0] != '-')) {
+      o.script_path = arg;
     } else {
-      return Usage();
+      return false;
     }
   }
-  if (script_path.empty()) return Usage();
+  return !o.script_path.empty();
+}
 
-  std::stringstream text;
-  if (script_path == "-") {
-    text << std::cin.rdbuf();
+// The script's text from its file, or from standard input for "-".
+bool ReadScript(const std::string& path, std::string& text) {
+  std::stringstream s;
+  if (path == "-") {
+    s << std::cin.rdbuf();
   } else {
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "kltt-replay: cannot read %s\n", script_path.c_str());
-      return 66;
-    }
-    text << in.rdbuf();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    s << in.rdbuf();
+  }
+  text = s.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return Usage();
+  plat::HeadlessConfig& config = options.config;
+  const std::string& script_path = options.script_path;
+
+  std::string text;
+  if (!ReadScript(script_path, text)) {
+    std::fprintf(stderr, "kltt-replay: cannot read %s\n", script_path.c_str());
+    return 66;
   }
   std::string error;
-  if (!plat::ParseKeyScript(text.str(), config, error)) {
+  if (!plat::ParseKeyScript(text, config, error)) {
     std::fprintf(stderr, "kltt-replay: %s: %s\n", script_path.c_str(), error.c_str());
     return 65;
   }
   plat::UseHeadlessBackend(config);
 
-  if (exercise_course.empty()) {
+  if (options.exercise_course.empty()) {
     const int code = RunTutor();
     // How far the script got: a run that ended early left keys unused.
-    if (report_keys) std::printf("keys taken: %zu of %zu\n", plat::HeadlessKeysTaken(), config.keys.size());
+    if (options.report_keys) std::printf("keys taken: %zu of %zu\n", plat::HeadlessKeysTaken(), config.keys.size());
     return code;
   }
 
@@ -104,7 +123,7 @@ int main(int argc, char** argv) {
   ReadSettings();
   plat::SetFillColour(7);
   plat::Bar(0, 0, plat::MaxX(), plat::MaxY());
-  const Course course = exercise_course == "thai" ? Course::Thai : Course::English;
-  RunExercise(course, static_cast<int16_t>(exercise_number));
+  const Course course = options.exercise_course == "thai" ? Course::Thai : Course::English;
+  RunExercise(course, static_cast<int16_t>(options.exercise_number));
   return 0;
 }

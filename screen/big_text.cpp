@@ -20,6 +20,34 @@ bool IsBigToneBase(uint8_t c) { return IsToneBase(c) || IsLowerVowel(c); }
 // PHINTHU and the private character are placed with the upper vowels.
 bool IsBigUpperVowel(uint8_t c) { return IsUpperVowel(c) || c == Phinthu || c == MaiHanAkatMaiTho; }
 
+// Draws the character at bytes[i] at (x, y) and moves x past a base
+// character; a mark takes its place from the bytes around it.
+void DrawBigCharacter(std::string& bytes, size_t i, int& x, int y) {
+  auto c = static_cast<uint8_t>(bytes[i]);
+  int xs = 0, ys = 0;
+  if (c == SaraAm) {
+    // Its circle rises over the consonant just passed, and the rest is
+    // SARA AA, an ordinary character.
+    DrawBigGlyph(x - 14, y - 20, SaraAm);
+    bytes[i] = static_cast<char>(SaraAa);
+    c = SaraAa;
+  }
+  if (IsStackedMark(c)) xs = 16;
+  if (IsRaisedMark(c)) {
+    ys = -28;
+    if (i > 0 && IsBigToneBase(static_cast<uint8_t>(bytes[i - 1]))) ys = -20;
+    if (i + 1 < bytes.size() && static_cast<uint8_t>(bytes[i + 1]) == SaraAm) ys = -28;
+  }
+  if (IsBigUpperVowel(c)) {
+    ys = -20;
+    if (CurrentBigFont == 2) xs -= 2;
+  }
+  if (IsUpperSign(c) && CurrentBigFont == 2) xs -= 4;
+  if (IsLowerVowel(c)) ys = 20;
+  DrawBigGlyph(x - xs, y + ys, c);
+  if (!IsStackedMark(c)) x += 16;
+}
+
 }  // namespace
 
 void LoadBigFonts() {
@@ -51,37 +79,10 @@ void DrawBigText(int x, int y, const std::string& text) {
     x = (x - 1) * 18;
     y = (y - 1) * 36 + 10;
   }
-  const size_t n = bytes.size();
-
   // Of the codes only the font bytes count here; the 8x20 renderer's font
   // and width bytes, and 0x00, mean nothing.
   auto code = [](uint8_t b) {
     if (b == 0x1C || b == 0x1D) CurrentBigFont = static_cast<uint8_t>(b - 27);
   };
-  auto character = [&](size_t i) {
-    auto c = static_cast<uint8_t>(bytes[i]);
-    int xs = 0, ys = 0;
-    if (c == SaraAm) {
-      // Its circle rises over the consonant just passed, and the rest is
-      // SARA AA, an ordinary character.
-      DrawBigGlyph(x - 14, y - 20, SaraAm);
-      bytes[i] = static_cast<char>(SaraAa);
-      c = SaraAa;
-    }
-    if (IsStackedMark(c)) xs = 16;
-    if (IsRaisedMark(c)) {
-      ys = -28;
-      if (i > 0 && IsBigToneBase(static_cast<uint8_t>(bytes[i - 1]))) ys = -20;
-      if (i + 1 < n && static_cast<uint8_t>(bytes[i + 1]) == SaraAm) ys = -28;
-    }
-    if (IsBigUpperVowel(c)) {
-      ys = -20;
-      if (CurrentBigFont == 2) xs -= 2;
-    }
-    if (IsUpperSign(c) && CurrentBigFont == 2) xs -= 4;
-    if (IsLowerVowel(c)) ys = 20;
-    DrawBigGlyph(x - xs, y + ys, c);
-    if (!IsStackedMark(c)) x += 16;
-  };
-  WalkMarkup(bytes, code, character);
+  WalkMarkup(bytes, code, [&](size_t i) { DrawBigCharacter(bytes, i, x, y); });
 }

@@ -133,6 +133,41 @@ void Insert(Editor& e, uint8_t typed) {
   if (IsCellBase(typed)) ++e.column;
 }
 
+// Waits for a key that ends the wait, into LastKey, with the cursor blinking
+// on the lowest bit of the clock's hundredths; other keys (Tab, arrows,
+// F-keys) are dropped. False when the window was closed.
+bool WaitEditKey(const Editor& e) {
+  for (;;) {
+    if (plat::QuitRequested()) return false;
+    DrawCursor(e, (ReadHundredths() & 1) != 0 ? e.background : 15);
+    if (plat::KeyAvailable()) {
+      WaitKeyWithScan();
+      if (plat::QuitRequested()) return false;
+      if (IsEditKey(LastKey)) return true;
+    }
+  }
+}
+
+// Acts on the key in LastKey: Esc switches the keyboard mode, a character
+// is translated, refused with a beep or inserted, Backspace deletes. A field
+// of one character takes its character as Enter.
+void TakeEditKey(Editor& e, int maximum_length, int limit) {
+  e.cursor_top = CursorTop();
+  if (LastKey == KeyEsc) {
+    ThaiKeyboardMode = ThaiKeyboardMode == 1 ? 0 : 1;
+    e.cursor_top = CursorTop();
+  }
+  LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
+
+  if (!e.text.empty() && LastKey >= 0x20 && Refused(static_cast<uint8_t>(e.text.back()), LastKey)) ErrorBeep();
+
+  if (LastKey >= 0x20 && e.count < limit) {
+    if (!IsCellless(LastKey)) Insert(e, LastKey);
+    if (maximum_length == 1 && e.count == 1) LastKey = KeyEnter;
+  }
+  if (LastKey == KeyBackspace && e.count > 0) DeleteLast(e);
+}
+
 }  // namespace
 
 std::string EditLine(int column, int row, int maximum_length, int background, char mode_letter) {
@@ -146,39 +181,12 @@ std::string EditLine(int column, int row, int maximum_length, int background, ch
   const int limit = std::min(maximum_length, MaxTextBytes);
   DrawCursor(e, 15);
 
+  // A closed window ends the editor as if nothing was typed.
   for (;;) {
-    // The cursor blinks on the lowest bit of the clock's hundredths while
-    // the editor waits for a key; other keys (Tab, arrows, F-keys) are
-    // dropped. A closed window ends the editor as if nothing was typed.
-    for (;;) {
-      if (plat::QuitRequested()) {
-        EraseCursorCell(e);
-        return "";
-      }
-      DrawCursor(e, (ReadHundredths() & 1) != 0 ? background : 15);
-      if (plat::KeyAvailable()) {
-        WaitKeyWithScan();
-        if (plat::QuitRequested()) break;
-        if (IsEditKey(LastKey)) break;
-      }
-    }
+    const bool got_key = WaitEditKey(e);
     EraseCursorCell(e);
-    if (plat::QuitRequested()) return "";
-    e.cursor_top = CursorTop();
-
-    if (LastKey == KeyEsc) {
-      ThaiKeyboardMode = ThaiKeyboardMode == 1 ? 0 : 1;
-      e.cursor_top = CursorTop();
-    }
-    LastKey = TranslateKey(LastKey, ThaiKeyboardMode == 1);
-
-    if (!e.text.empty() && LastKey >= 0x20 && Refused(static_cast<uint8_t>(e.text.back()), LastKey)) ErrorBeep();
-
-    if (LastKey >= 0x20 && e.count < limit) {
-      if (!IsCellless(LastKey)) Insert(e, LastKey);
-      if (maximum_length == 1 && e.count == 1) LastKey = KeyEnter;
-    }
-    if (LastKey == KeyBackspace && e.count > 0) DeleteLast(e);
+    if (!got_key) return "";
+    TakeEditKey(e, maximum_length, limit);
     if (LastKey == KeyEnter) return e.text;
   }
 }

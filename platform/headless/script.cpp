@@ -1,4 +1,5 @@
 // Replay scripts: the keys a headless run types, with waits and screenshots.
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/headless/headless.h"
@@ -6,62 +7,91 @@
 
 namespace plat {
 
-bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error) {
-  std::istringstream in(script);
-  std::string line;
-  int number = 0;
+namespace {
+
+// The keys read so far, and the wait and the screenshot due before the next
+// key. Each command gives its error, or "" when it is sound.
+struct ScriptReader {
+  HeadlessConfig& config;
   int pending_wait = 0;
   std::string pending_shot;
-  auto add = [&](PcKey key) {
+
+  void Add(PcKey key) {
     config.keys.push_back({key, pending_wait, pending_shot});
     pending_wait = 0;
     pending_shot.clear();
-  };
-  auto fail = [&](const std::string& what) {
-    error = "line " + std::to_string(number) + ": " + what;
-    return false;
-  };
+  }
+
+  std::string Key(const std::string& rest) {
+    std::istringstream names(rest);
+    std::string name;
+    bool any = false;
+    while (names >> name) {
+      PcKey key;
+      if (!PcKeyFromName(name, key)) return "unknown key " + name;
+      Add(key);
+      any = true;
+    }
+    return any ? "" : "key needs a name";
+  }
+
+  std::string Type(const std::string& rest) {
+    for (char c : rest) {
+      PcKey key;
+      if (!PcKeyFromChar(c, key)) return std::string("no key types '") + c + "'";
+      Add(key);
+    }
+    return "";
+  }
+
+  std::string Wait(const std::string& rest) {
+    char* tail = nullptr;
+    const long ms = std::strtol(rest.c_str(), &tail, 10);
+    if (tail == rest.c_str() || ms < 0) return "wait needs milliseconds";
+    pending_wait += static_cast<int>(ms);
+    return "";
+  }
+
+  std::string Shot(const std::string& rest) {
+    std::istringstream names(rest);
+    std::string name;
+    if (!(names >> name)) return "shot needs a name";
+    if (!pending_shot.empty()) return "two shots before one key";
+    pending_shot = name;
+    return "";
+  }
+
+  std::string Command(const std::string& command, const std::string& rest) {
+    if (command == "key") return Key(rest);
+    if (command == "type") return Type(rest);
+    if (command == "wait") return Wait(rest);
+    if (command == "shot") return Shot(rest);
+    return "unknown command " + command;
+  }
+};
+
+}  // namespace
+
+bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error) {
+  std::istringstream in(script);
+  ScriptReader reader{config, 0, ""};
+  std::string line;
+  int number = 0;
   while (std::getline(in, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t start = line.find_first_not_of(" \t");
+    const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     const size_t end = line.find_first_of(" \t", start);
     const std::string command = line.substr(start, end - start);
     const std::string rest = end == std::string::npos ? "" : line.substr(end + 1);
-    if (command == "key") {
-      std::istringstream names(rest);
-      std::string name;
-      bool any = false;
-      while (names >> name) {
-        PcKey key;
-        if (!PcKeyFromName(name, key)) return fail("unknown key " + name);
-        add(key);
-        any = true;
-      }
-      if (!any) return fail("key needs a name");
-    } else if (command == "type") {
-      for (char c : rest) {
-        PcKey key;
-        if (!PcKeyFromChar(c, key)) return fail(std::string("no key types '") + c + "'");
-        add(key);
-      }
-    } else if (command == "wait") {
-      char* tail = nullptr;
-      const long ms = std::strtol(rest.c_str(), &tail, 10);
-      if (tail == rest.c_str() || ms < 0) return fail("wait needs milliseconds");
-      pending_wait += static_cast<int>(ms);
-    } else if (command == "shot") {
-      std::istringstream names(rest);
-      std::string name;
-      if (!(names >> name)) return fail("shot needs a name");
-      if (!pending_shot.empty()) return fail("two shots before one key");
-      pending_shot = name;
-    } else {
-      return fail("unknown command " + command);
+    const std::string what = reader.Command(command, rest);
+    if (!what.empty()) {
+      error = "line " + std::to_string(number) + ": " + what;
+      return false;
     }
   }
-  if (!pending_shot.empty()) config.final_shot = pending_shot;
+  if (!reader.pending_shot.empty()) config.final_shot = reader.pending_shot;
   return true;
 }
 

@@ -143,6 +143,7 @@ class ExerciseTest : public ::testing::Test {
 
   void WriteExercises(const std::vector<std::string>& utf8_lines) {
     std::vector<std::string> lines;
+    lines.reserve(utf8_lines.size());
     for (const std::string& l : utf8_lines) lines.push_back(Tis(l));
     dir.Write("Exc.thi", Dos(lines));
   }

@@ -351,3 +351,53 @@ TEST(LessonFlowTest, FirstPagesOfTheDeliveredCourses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Which page of the delivered English course the shot shows: the page area
+// compared with each page drawn here as the lesson draws it.
+int ShownEnglishPage(const std::string& shot_name) {
+  const std::vector<uint8_t> shot = testsupport::LoadPng(shot_name);
+  testsupport::StartHeadless();
+  plat::TextFile file;
+  plat::OpenTextFile(file, IntroFileName(Course::English));
+  int found = -1;
+  for (int16_t k = 1; k <= 73 && found < 0; ++k) {
+    plat::RewindTextFile(file);
+    int16_t before = 0;
+    if (!FindPage(file, k, before)) break;
+    DrawPageFrame();
+    std::string line;
+    for (int row = 6; ReadLessonLine(file, line) && !IsPageMarker(line); ++row) {
+      if (!IsExerciseMarker(line) && !IsHomeRowMarker(line)) DrawMarkup(10, row, "\0036\x03" + line, true);
+    }
+    if (testsupport::SameArea(shot, 33, 103, 602, 380)) found = k;
+  }
+  plat::CloseTextFile(file);
+  return found;
+}
+
+// The delivered English course around the finger chart, as its pages tell
+// the student: page 4 announces the chart and says to close it with the
+// space bar, which leaves the rest of page 5 on the screen; Enter or Page
+// Down on the chart goes straight past page 5 to the finger notes of page 6,
+// so page 5 holds nothing that page 6 and the chart do not say.
+TEST(LessonFlowTest, DeliveredEnglishFingerChartPages) {
+  struct Case {
+    const char* closing_key;
+    int shown;
+  };
+  for (const Case& c : {Case{"Enter", 6}, Case{"PgDn", 6}, Case{"Space", 5}}) {
+    TempDir dir;
+    Progress p;
+    p.eng_page = 4;
+    flowtest::StoreStudents({{"ab", p}});
+    RunLessonScript(dir, EnglishLesson + "shot before\nkey Enter\nshot chart\nkey " + c.closing_key +
+                             "\nshot after\nkey Esc\n");
+    EXPECT_EQ(ShownEnglishPage("before"), 4) << c.closing_key;
+    EXPECT_EQ(ShownEnglishPage("chart"), -1) << c.closing_key << ": the chart covers the page";
+    EXPECT_EQ(ShownEnglishPage("after"), c.shown) << c.closing_key;
+  }
+}
+
+}  // namespace

@@ -22,7 +22,7 @@ struct Ink {
   uint8_t glyph;
   int colour;
 };
-inline int BoxMismatches(const uint8_t* pixels, int x, int y, std::vector<Ink> inks, int background, Clip clip) {
+inline int BoxMismatches(const uint8_t* pixels, int x, int y, const std::vector<Ink>& inks, int background, Clip clip) {
   int bad = 0;
   for (int r = 0; r < 20; ++r)
     for (int k = 0; k < 8; ++k) {

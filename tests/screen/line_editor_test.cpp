@@ -54,7 +54,7 @@ std::string ExpectedField(const std::vector<Glyph>& glyphs) {
   DrawField();
   SetColour(15);
   for (const Glyph& g : glyphs) DrawGlyph(CellX(Column + g.cell), CellY() + g.down, g.byte);
-  const std::string expected = Dump(AreaX1, AreaY1, AreaX2, AreaY2);
+  std::string expected = Dump(AreaX1, AreaY1, AreaX2, AreaY2);
   plat::PutImage(AreaX1, AreaY1, editor_pixels);
   return expected;
 }
@@ -165,6 +165,7 @@ TEST_F(LineEditorTest, DropsThe21stCharacterSilentlyAndCountsMarks) {
   EXPECT_EQ(Edit("type ddddddddddddddddddd\ntype h\ntype d\nkey Enter\n"), std::string(19, '\xA1') + "\xE9");
   EXPECT_EQ(ErrorBeeps(), 0);
   std::vector<Glyph> glyphs;
+  glyphs.reserve(20);
   for (int i = 0; i < 19; ++i) glyphs.push_back({i, 0xA1});
   glyphs.push_back({18, 0xE9});
   EXPECT_EQ(Dump(AreaX1, AreaY1, AreaX2, AreaY2), ExpectedField(glyphs));

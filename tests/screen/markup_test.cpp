@@ -339,7 +339,7 @@ TEST(FontTables, VerticalLayoutOfBothFonts) {
     for (int c : {0xBB, 0xBD, 0xBF, 0xCC}) EXPECT_EQ(InkRows(font, c).first, 5) << c;
     for (int c : {0xAA, 0xAB, 0xC8, 0xCA, 0xCE}) EXPECT_EQ(InkRows(font, c).first, 6) << c;
     for (int c : {0xAD, 0xAE, 0xAF, 0xB0, 0xC4, 0xC6}) EXPECT_EQ(InkRows(font, c).second, 18) << c;
-    for (int c : {'g', 'p', 'q', 'y'}) EXPECT_EQ(InkRows(font, c).second, 17) << c;
+    for (int c : {0x67, 0x70, 0x71, 0x79}) EXPECT_EQ(InkRows(font, c).second, 17) << c;  // g p q y
   }
 }
 

@@ -86,7 +86,7 @@ std::string StudentBoxFor(const std::string& name) {
   plat::GetImage(101, 451, 269, 470, screen);
   FillBox(101, 451, 269, 470, 8);
   if (!name.empty()) DrawMarkup(105, 451, "\0036\x03" + name, false);
-  const std::string expected = Dump(101, 451, 269, 470);
+  std::string expected = Dump(101, 451, 269, 470);
   plat::PutImage(101, 451, screen);
   return expected;
 }

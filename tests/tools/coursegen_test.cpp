@@ -39,8 +39,10 @@ class CoursegenTest : public ::testing::Test {
     const size_t at = line.find("OUT");
     if (at != std::string::npos) line.replace(at, 3, "'" + out_.string() + "'");
     const fs::path log = out_ / "errors.txt";
-    const int status = std::system((kTool + " " + line + " 2>'" + log.string() + "'").c_str());
+    const fs::path said = out_ / "output.txt";
+    const int status = std::system((kTool + " " + line + " >'" + said.string() + "' 2>'" + log.string() + "'").c_str());
     errors_ = ReadAll(log);
+    output_ = ReadAll(said);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -54,6 +56,7 @@ class CoursegenTest : public ::testing::Test {
 
   fs::path out_;
   std::string errors_;
+  std::string output_;  // standard output
 };
 
 TEST_F(CoursegenTest, SoundEnglishCourseBecomesCrLfLinesWithoutComments) {
@@ -65,7 +68,7 @@ TEST_F(CoursegenTest, SoundEnglishCourseBecomesCrLfLinesWithoutComments) {
   EXPECT_NE(intro.find("A backslash \\ stays one character.\r\n"), std::string::npos);
   EXPECT_EQ(intro.find(";;"), std::string::npos);
   EXPECT_EQ(intro.substr(intro.size() - 8), "[Page]\r\n");
-  EXPECT_EQ(ReadAll(out_ / "Exc.ENG").substr(0, 18), "[EXC]\r\nasdf jkl;\r\n");
+  EXPECT_EQ(ReadAll(out_ / "Exc.ENG").substr(0, 29), "[EXC]\r\nasdf jkl; ;lkj fdsaj\r\n");
   // Text on an exercise page is made, with a warning that nobody will see it.
   EXPECT_NE(errors_.find("Intro.ENG.txt:4: warning: page 1 runs an exercise"), std::string::npos) << errors_;
 }
@@ -73,7 +76,7 @@ TEST_F(CoursegenTest, SoundEnglishCourseBecomesCrLfLinesWithoutComments) {
 TEST_F(CoursegenTest, SoundThaiCourseAndTipsBecomeTis620) {
   ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kGood + "Exc.thi.txt", kGood + "thai-keys.txt")), 0) << errors_;
   // ก ิ then the private character, a space, ส and the private character again.
-  EXPECT_NE(ReadAll(out_ / "Exc.thi").find("\r\n\xA1\xD4\xDB \xCA\xDB\r\n"), std::string::npos);
+  EXPECT_NE(ReadAll(out_ / "Exc.thi").find("\r\n\xA1\xD4\xDB \xCA\xDB \xBF\xCB\xA1\r\n"), std::string::npos);
   EXPECT_NE(ReadAll(out_ / "Intro.thi").find("\x02\xBA\xB7\xB9\xD3\x01\r\n"), std::string::npos);
 
   ASSERT_EQ(Run("tips '" + kGood + "TIP.DAT.txt' OUT --tips 3"), 0) << errors_;
@@ -93,6 +96,44 @@ TEST_F(CoursegenTest, RefusedCourseLeavesNoStaleOutput) {
 TEST_F(CoursegenTest, MissingSourceIsNamed) {
   EXPECT_EQ(Run(English(kGood + "nothing.txt", kGood + "Exc.ENG.txt", kGood + "english-keys.txt")), 1);
   EXPECT_NE(errors_.find("nothing.txt: error: cannot read"), std::string::npos) << errors_;
+}
+
+// The per-lesson report counts every byte of a line as a keystroke (marks
+// included) and how often each new key is typed in its lesson.
+TEST_F(CoursegenTest, ReportGivesEachLessonsKeystrokesLinesAndNewKeys) {
+  ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kGood + "Exc.thi.txt", kGood + "thai-keys.txt") + " --report -"), 0)
+      << errors_;
+  EXPECT_NE(output_.find("Thai course: 558 keystrokes in 13 typing lines, about 6 minutes at 25 words a minute\n"),
+            std::string::npos)
+      << output_;
+  // Lesson 0: exercise 1, 13 lines, one not of whole words; a mark is shown on อ.
+  EXPECT_NE(output_.find("     0        1-1     13         558       1  ฟ 41 ห 43 ก 42 ด 40 อ่ 41 า 41 ส 47 ว 44 "
+                         "อิ 43 \\xDB 40\n"),
+            std::string::npos)
+      << output_;
+  EXPECT_NE(output_.find("    14          -      0           0       0 \n"), std::string::npos) << output_;
+
+  // Into a file, and also when the course is refused.
+  ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kBroken + "ragged.Exc.thi.txt", kGood + "thai-keys.txt") + " --report '" +
+                (out_ / "report.txt").string() + "'"),
+            1);
+  EXPECT_NE(ReadAll(out_ / "report.txt").find("     0        1-1     13         557       2 "), std::string::npos);
+}
+
+// The practice checks can be made warnings while a course grows into them;
+// the course is then made.
+TEST_F(CoursegenTest, PracticeWarningsMakeTheCourseAndNameEachLine) {
+  const std::string args = Thai(kGood + "Intro.thi.txt", kBroken + "ragged.Exc.thi.txt", kGood + "thai-keys.txt");
+  EXPECT_EQ(Run(args + " --practice-warnings"), 0);
+  EXPECT_TRUE(fs::exists(out_ / "Exc.thi"));
+  for (const char* where : {"ragged.Exc.thi.txt:5: warning: ", "ragged.Exc.thi.txt:9: warning: "}) {
+    EXPECT_NE(errors_.find(where), std::string::npos) << errors_;
+  }
+  EXPECT_EQ(errors_.find("error"), std::string::npos) << errors_;
+  // Other faults stay errors.
+  EXPECT_EQ(Run(Thai(kGood + "Intro.thi.txt", kBroken + "long_typing.Exc.thi.txt", kGood + "thai-keys.txt") +
+                " --practice-warnings"),
+            1);
 }
 
 struct BrokenCase {
@@ -131,6 +172,16 @@ const BrokenCase kBrokenCases[] = {
     {"thai", "untypable.Exc.thi.txt", "", "untypable.Exc.thi.txt:3", "cannot be typed on the Thai"},
     {"thai", "long_typing.Exc.thi.txt", "", "long_typing.Exc.thi.txt:5", "64 characters"},
     {"thai", "lone_mark.Exc.thi.txt", "", "lone_mark.Exc.thi.txt:3", "has no Thai character before it"},
+    // Practice: 40 times each new key (40 passes, 39 does not), no line twice,
+    // at most a tenth of a lesson's lines off a whole word (1 of 13 passes).
+    {"english", "unpractised.english-keys.txt", "", "unpractised.english-keys.txt:2",
+     "lesson 0 introduces 'g' (0x67) but its exercises type it 0 times; at least 40 are needed"},
+    {"english", "k39.Exc.ENG.txt", "", "english-keys.txt:2",
+     "introduces 'k' (0x6B) but its exercises type it 39 times"},
+    {"english", "repeat.Exc.ENG.txt", "", "repeat.Exc.ENG.txt:15", "typing line repeats line 5 (exercise 1)"},
+    {"thai", "ragged.Exc.thi.txt", "", "ragged.Exc.thi.txt:5",
+     "lesson 0: 2 of its 13 lines are not a whole number of 4-character words"},
+    {"thai", "ragged.Exc.thi.txt", "", "ragged.Exc.thi.txt:9", "2 of its 13 lines"},
     // Lesson keys.
     {"english", "twice.english-keys.txt", "", "twice.english-keys.txt:4", "lesson 1 is listed twice"},
     {"english", "format.english-keys.txt", "", "format.english-keys.txt:3", "expected \"N: c c c"},

@@ -3,13 +3,23 @@
 // fits the screen and can be typed.
 //
 //   kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]
+//                  [--report FILE] [--practice-warnings]
 //   kltt-coursegen tips TIPS OUT_DIR [--tips N]
+//
+// A course must also give enough practice: every key a lesson introduces is
+// typed at least 40 times in that lesson's exercises, no typing line repeats
+// another, and at most a tenth of a lesson's lines leave characters over a
+// whole number of words (4 characters a Thai word, 5 an English one, as the
+// speed counts them). --practice-warnings reports these as warnings only.
+// --report writes, per lesson, its keystrokes, lines and new keys with the
+// times each is typed ("-" for standard output).
 //
 // Source lines: UTF-8 (ASCII and Thai), \xNN for byte NN, \\ for a
 // backslash; a line starting with ";;" is a comment and is dropped. Errors
 // are reported as "file:line: error: ..."; any error gives exit code 1 and
 // removes the output files, so the build cannot run on a broken course.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +46,8 @@ constexpr int kTypingWidth = 63;    // base characters inside the typing area
 constexpr int kTipRows = 7;         // lines of the tip page
 constexpr int kTipWidth = 40;       // base characters across the tip page
 constexpr size_t kLineBytes = 128;  // the readers keep the first 128 bytes
+constexpr int kMinPractice = 40;    // times a new key is typed in its lesson
+constexpr int kMinSpeed = 25;       // words a minute a line needs to pass
 
 struct Line {
   std::string bytes;  // TIS-620
@@ -295,11 +307,18 @@ int LessonOfPage(const Course& course, int page) {
 
 bool Typable(const Course& course, uint8_t c) { return course.thai ? IsThaiTypable(c) : IsEnglishTypable(c); }
 
-// Lines "N: c c c": the characters lesson N introduces. Returns for each
-// lesson the characters allowed so far (space always).
-std::vector<std::set<uint8_t>> ReadKeys(const Course& course, const Source& src, Report& report) {
+struct Keys {
+  std::vector<std::vector<uint8_t>> added;  // per lesson, in the order listed
+  std::vector<std::set<uint8_t>> allowed;   // per lesson, all so far and the space
+};
+
+// Lines "N: c c c": the characters lesson N introduces.
+Keys ReadKeys(const Course& course, const Source& src, Report& report) {
   const size_t lessons = course.last_page.size();
-  std::vector<std::set<uint8_t>> added(lessons);
+  Keys keys;
+  keys.added.resize(lessons);
+  std::vector<std::set<uint8_t>>& added = keys.allowed;
+  added.resize(lessons);
   std::vector<bool> seen(lessons, false);
   for (const Line& line : src.lines) {
     const std::string& s = line.bytes;
@@ -343,19 +362,18 @@ std::vector<std::set<uint8_t>> ReadKeys(const Course& course, const Source& src,
       } else if (!Typable(course, static_cast<uint8_t>(token[0]))) {
         report.Fail(src.path, line.source_line,
                     Shown(static_cast<uint8_t>(token[0])) + " cannot be typed on the keyboard");
-      } else {
-        added[lesson].insert(static_cast<uint8_t>(token[0]));
+      } else if (added[lesson].insert(static_cast<uint8_t>(token[0])).second) {
+        keys.added[lesson].push_back(static_cast<uint8_t>(token[0]));
       }
       start = end + 1;
     }
   }
-  std::vector<std::set<uint8_t>> allowed(lessons);
   std::set<uint8_t> sofar{' '};
   for (size_t l = 0; l < lessons; ++l) {
     sofar.insert(added[l].begin(), added[l].end());
-    allowed[l] = sofar;
+    added[l] = sofar;
   }
-  return allowed;
+  return keys;
 }
 
 // --- The introduction file ---------------------------------------------------
@@ -476,8 +494,16 @@ void CheckTypingLine(const Course& course, const Source& src, const Line& line, 
   }
 }
 
+// A typing line with the exercise and lesson it belongs to.
+struct TypingLine {
+  const Line* line;
+  int exercise;
+  int lesson;  // -1 when its exercise is run by no page
+};
+
 void CheckExercises(const Course& course, const Source& src, const IntroFacts& intro,
-                    const std::vector<std::set<uint8_t>>& allowed, const std::string& intro_path, Report& report) {
+                    const std::vector<std::set<uint8_t>>& allowed, const std::string& intro_path,
+                    std::vector<TypingLine>& typed, Report& report) {
   int exercise = 0;  // 0: before the first marker
   int lines_in_exercise = 0;
   int marker_line = 0;
@@ -498,6 +524,7 @@ void CheckExercises(const Course& course, const Source& src, const IntroFacts& i
     const int lesson = LessonOfPage(course, page);
     CheckNearMarker(src, line, {"[EXC]"}, report);
     CheckTypingLine(course, src, line, exercise, lesson >= 0 ? &allowed[lesson] : nullptr, lesson, report);
+    typed.push_back({&line, exercise, lesson});
   }
   if (exercise >= 1 && lines_in_exercise > 0) {
     report.Fail(src.path, marker_line, "exercise " + std::to_string(exercise) + " is not closed by a following [EXC]");
@@ -508,6 +535,152 @@ void CheckExercises(const Course& course, const Source& src, const IntroFacts& i
                 "the file holds " + std::to_string(closed) + " exercises; " + intro_path + " runs " +
                     std::to_string(intro.exercises));
   }
+}
+
+// --- Practice ------------------------------------------------------------------
+
+// What one lesson's exercises give to type.
+struct LessonPractice {
+  int first_exercise = 0, last_exercise = 0;
+  int lines = 0;
+  long keystrokes = 0;             // a byte of a line is one keystroke, marks included
+  std::vector<int> new_key_count;  // per key of Keys::added, times typed here
+  std::vector<int> ragged;         // source lines with characters past a whole word
+};
+
+int WordLength(const Course& course) { return course.thai ? 4 : 5; }
+
+std::vector<LessonPractice> MeasurePractice(const Course& course, const Keys& keys,
+                                            const std::vector<TypingLine>& typed) {
+  std::vector<LessonPractice> lessons(course.last_page.size());
+  for (size_t l = 0; l < lessons.size(); ++l) lessons[l].new_key_count.assign(keys.added[l].size(), 0);
+  for (const TypingLine& t : typed) {
+    if (t.lesson < 0) continue;
+    LessonPractice& p = lessons[t.lesson];
+    if (p.first_exercise == 0) p.first_exercise = t.exercise;
+    p.last_exercise = t.exercise;
+    ++p.lines;
+    const std::string& s = t.line->bytes;
+    p.keystrokes += static_cast<long>(s.size());
+    if (s.size() % WordLength(course) != 0) p.ragged.push_back(t.line->source_line);
+    const std::vector<uint8_t>& added = keys.added[t.lesson];
+    for (char ch : s) {
+      for (size_t k = 0; k < added.size(); ++k) {
+        if (added[k] == static_cast<uint8_t>(ch)) ++p.new_key_count[k];
+      }
+    }
+  }
+  return lessons;
+}
+
+// Each failure of practice is an error, or with `as_warnings` a warning.
+void CheckPractice(const Course& course, const Source& keys_src, const Source& exc, const Keys& keys,
+                   const std::vector<TypingLine>& typed, const std::vector<LessonPractice>& lessons, bool as_warnings,
+                   Report& report) {
+  auto complain = [&](const std::string& path, int line, const std::string& message) {
+    if (as_warnings) {
+      report.Warn(path, line, message);
+    } else {
+      report.Fail(path, line, message);
+    }
+  };
+  // The keys file line that lists each lesson, for the place of a message.
+  std::vector<int> keys_line(lessons.size(), 0);
+  for (const Line& line : keys_src.lines) {
+    const size_t colon = line.bytes.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 3) continue;
+    if (line.bytes.find_first_not_of("0123456789") != colon) continue;
+    const size_t l = static_cast<size_t>(std::atoi(line.bytes.substr(0, colon).c_str()));
+    if (l < keys_line.size() && keys_line[l] == 0) keys_line[l] = line.source_line;
+  }
+  for (size_t l = 0; l < lessons.size(); ++l) {
+    for (size_t k = 0; k < keys.added[l].size(); ++k) {
+      const int n = lessons[l].new_key_count[k];
+      if (n < kMinPractice) {
+        complain(keys_src.path, keys_line[l],
+                 "lesson " + std::to_string(l) + " introduces " + Shown(keys.added[l][k]) +
+                     " but its exercises type it " + std::to_string(n) + " times; at least " +
+                     std::to_string(kMinPractice) + " are needed");
+      }
+    }
+    const LessonPractice& p = lessons[l];
+    if (p.ragged.size() * 10 > static_cast<size_t>(p.lines)) {
+      for (int source_line : p.ragged) {
+        complain(exc.path, source_line,
+                 "lesson " + std::to_string(l) + ": " + std::to_string(p.ragged.size()) + " of its " +
+                     std::to_string(p.lines) + " lines are not a whole number of " +
+                     std::to_string(WordLength(course)) + "-character words (at most a tenth may be); this is one");
+      }
+    }
+  }
+  // A line typed twice teaches nothing new the second time.
+  std::vector<const TypingLine*> sorted;
+  for (const TypingLine& t : typed) sorted.push_back(&t);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const TypingLine* a, const TypingLine* b) { return a->line->bytes < b->line->bytes; });
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    const TypingLine* first = sorted[i - 1];
+    while (i < sorted.size() && sorted[i]->line->bytes == first->line->bytes) {
+      complain(exc.path, sorted[i]->line->source_line,
+               "typing line repeats line " + std::to_string(first->line->source_line) + " (exercise " +
+                   std::to_string(first->exercise) + ")");
+      ++i;
+    }
+  }
+}
+
+std::string WithCommas(long n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+// The per-lesson report for the author, in UTF-8.
+std::string PracticeReport(const Course& course, const Keys& keys, const std::vector<LessonPractice>& lessons) {
+  long keystrokes = 0;
+  int lines = 0;
+  for (const LessonPractice& p : lessons) {
+    keystrokes += p.keystrokes;
+    lines += p.lines;
+  }
+  const int per_minute = WordLength(course) * kMinSpeed;
+  std::string out = std::string(course.thai ? "Thai" : "English") + " course: " + WithCommas(keystrokes) +
+                    " keystrokes in " + std::to_string(lines) + " typing lines, about " +
+                    std::to_string((keystrokes + per_minute / 2) / per_minute) + " minutes at " +
+                    std::to_string(kMinSpeed) + " words a minute\n";
+  out += "lesson  exercises  lines  keystrokes  ragged  new keys (times typed in the lesson)\n";
+  char row[96];
+  for (size_t l = 0; l < lessons.size(); ++l) {
+    const LessonPractice& p = lessons[l];
+    const std::string exercises =
+        p.first_exercise == 0 ? "-" : std::to_string(p.first_exercise) + "-" + std::to_string(p.last_exercise);
+    std::snprintf(row, sizeof row, "%6zu  %9s  %5d  %10s  %6zu ", l, exercises.c_str(), p.lines,
+                  WithCommas(p.keystrokes).c_str(), p.ragged.size());
+    out += row;
+    for (size_t k = 0; k < keys.added[l].size(); ++k) {
+      const uint8_t c = keys.added[l][k];
+      const std::string key = c == 0xDB ? "\\xDB" : Utf8FromTis(std::string(1, static_cast<char>(c)));
+      // A mark alone is written on a carrier so it does not join the space.
+      const bool mark = course.thai && IsTypingMark(c) && c != 0xDB;
+      out += " " + std::string(mark ? "\xE0\xB8\xAD" : "") + key + " " + std::to_string(p.new_key_count[k]);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+bool WriteText(const std::string& path, const std::string& text, Report& report) {
+  if (path == "-") {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return true;
+  }
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!f) {
+    report.Fail(path, 0, "cannot write the report");
+    return false;
+  }
+  return true;
 }
 
 // --- The tips ----------------------------------------------------------------
@@ -583,6 +756,7 @@ void RemoveOutputs(const std::vector<fs::path>& outs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]\n"
+               "                      [--report FILE] [--practice-warnings]\n"
                "       kltt-coursegen tips TIPS OUT_DIR [--tips N]\n");
   return 2;
 }
@@ -599,22 +773,37 @@ int Finish(const Report& report, const std::vector<fs::path>& outs) {
 }
 
 int RunCourse(const std::vector<std::string>& args) {
-  // args: thai|english INTRO EXC KEYS OUT_DIR [--pages N]
-  if (args.size() != 5 && !(args.size() == 7 && args[5] == "--pages")) return Usage();
-  if (args[0] != "thai" && args[0] != "english") return Usage();
+  // args: thai|english INTRO EXC KEYS OUT_DIR, then the options
+  if (args.size() < 5 || (args[0] != "thai" && args[0] != "english")) return Usage();
   Course course = MakeCourse(args[0] == "thai");
-  if (args.size() == 7) course.pages = std::atoi(args[6].c_str());
+  std::string report_path;
+  bool practice_warnings = false;
+  for (size_t i = 5; i < args.size(); ++i) {
+    if (args[i] == "--pages" && i + 1 < args.size()) {
+      course.pages = std::atoi(args[++i].c_str());
+    } else if (args[i] == "--report" && i + 1 < args.size()) {
+      report_path = args[++i];
+    } else if (args[i] == "--practice-warnings") {
+      practice_warnings = true;
+    } else {
+      return Usage();
+    }
+  }
   const fs::path out_dir = args[4];
   const std::vector<fs::path> outs{out_dir / course.intro_name, out_dir / course.exc_name};
 
   Report report;
-  Source intro, exc, keys;
+  Source intro, exc, keys_src;
   const bool read =
-      ReadSource(args[1], intro, report) & ReadSource(args[2], exc, report) & ReadSource(args[3], keys, report);
+      ReadSource(args[1], intro, report) & ReadSource(args[2], exc, report) & ReadSource(args[3], keys_src, report);
   if (read) {
-    const std::vector<std::set<uint8_t>> allowed = ReadKeys(course, keys, report);
+    const Keys keys = ReadKeys(course, keys_src, report);
     const IntroFacts facts = CheckIntro(course, intro, report);
-    CheckExercises(course, exc, facts, allowed, intro.path, report);
+    std::vector<TypingLine> typed;
+    CheckExercises(course, exc, facts, keys.allowed, intro.path, typed, report);
+    const std::vector<LessonPractice> lessons = MeasurePractice(course, keys, typed);
+    CheckPractice(course, keys_src, exc, keys, typed, lessons, practice_warnings, report);
+    if (!report_path.empty()) WriteText(report_path, PracticeReport(course, keys, lessons), report);
   }
   if (report.errors.empty()) {
     WriteTis(intro, outs[0], report);
