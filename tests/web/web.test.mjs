@@ -102,8 +102,15 @@ describe('the canvas on the page', () => {
     ];
     for (const c of cases) {
       await page.setViewportSize({ width: c.viewport[0], height: c.viewport[1] });
-      const box = await page.locator('#screen').boundingBox();
-      assert.deepEqual([box.width, box.height], c.size, `in ${c.viewport.join('x')}`);
+      // The page hears of the new size with its next frame.
+      let size;
+      for (let tries = 0; tries < 100; ++tries) {
+        const box = await page.locator('#screen').boundingBox();
+        size = [box.width, box.height];
+        if (size[0] === c.size[0] && size[1] === c.size[1]) break;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      assert.deepEqual(size, c.size, `in ${c.viewport.join('x')}`);
     }
     assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).imageRendering), 'pixelated');
     assert.deepEqual(await page.locator('#screen').evaluate((e) => [e.width, e.height]), [640, 480]);
