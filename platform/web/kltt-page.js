@@ -197,8 +197,9 @@
     if (!K.running || K.quit) return;
     startSound();
     const usage = UsbUsage[event.code];
-    if (usage === undefined) return;
     const mods = modifierBits(event);
+    if (repeat.code) repeat.mods = mods;  // a held key repeats with the modifiers held now
+    if (usage === undefined) return;
     if ((usage === 40 || usage === 88) && (mods & 4)) {
       event.preventDefault();
       stopRepeat();
@@ -525,6 +526,11 @@
     canvas: canvas,
     noInitialRun: true,
     print: (text) => console.log(text),
+    onAbort: (what) => {
+      K.running = false;
+      K.hasEnded = true;
+      showNotice('The tutor stopped unexpectedly (' + what + ').\n\nReload the page to start again.');
+    },
     printErr: (text) => {
       console.warn(text);
       if (text.startsWith('kltt:')) K.stopMessage = text.replace(/^kltt: /, '');
