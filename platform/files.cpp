@@ -17,13 +17,13 @@ namespace {
 
 int fault_countdown = -1;
 IoErrorHandler error_handler = nullptr;
-FilesChangedHook files_changed = nullptr;
+FilesSettledHook settled_hook = nullptr;
 bool written = false;  // a file was created or written since the last hook call
 
-void FilesChanged() {
+void Settled() {
   if (!written) return;
   written = false;
-  if (files_changed != nullptr) files_changed();
+  if (settled_hook != nullptr) settled_hook();
 }
 
 // The files open now, so that a stop handed to the handler closes them first
@@ -121,7 +121,7 @@ void SyncDirectory() {
 
 void InjectFileFault(int operations) { fault_countdown = operations; }
 void SetIoErrorHandler(IoErrorHandler handler) { error_handler = handler; }
-void SetFilesChangedHook(FilesChangedHook hook) { files_changed = hook; }
+void SetFilesSettledHook(FilesSettledHook hook) { settled_hook = hook; }
 
 void IoErrorStop(int code, const std::string& file_name, const char* operation) {
   std::fprintf(stderr, "kltt: I/O error %d (%s) on %s of %s\n", code, ErrorText(code), operation, file_name.c_str());
@@ -201,7 +201,7 @@ void CloseRecordFile(RecordFile& file) {
     SyncDirectory();
     file.replacing = false;
   }
-  FilesChanged();
+  Settled();
 }
 
 // ---------------------------------------------------------------------------

@@ -231,11 +231,12 @@ void CloseTextFile(TextFile& file);
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
 void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count);
 
-// Called after each completed change to the data files: a file that was
-// written is closed (and renamed into place when it replaces another). A
-// backend whose files live elsewhere (the browser) stores them from here.
-using FilesChangedHook = void (*)();
-void SetFilesChangedHook(FilesChangedHook hook);
+// Called each time the files are consistent again after a change: a file
+// that was written is closed (and renamed into place when it replaces
+// another). A backend that keeps the files elsewhere as well copies them from
+// here; none by default.
+using FilesSettledHook = void (*)();
+void SetFilesSettledHook(FilesSettledHook hook);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Backends

@@ -533,7 +533,8 @@
     },
     printErr: (text) => {
       console.warn(text);
-      if (text.startsWith('kltt:')) K.stopMessage = text.replace(/^kltt: /, '');
+      // The program's own lines: the file-error stop says what failed.
+      if (text.startsWith('kltt:') || text.includes('I/O error')) K.stopMessage = text.replace(/^kltt: /, '');
     },
   };
 

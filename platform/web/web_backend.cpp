@@ -179,7 +179,7 @@ void DelayWeb(int duration_ms) {
 
 bool QuitRequestedWeb() { return QuitNow(); }
 
-void FilesChangedWeb() { kltt_js_files_changed(); }
+void FilesSettledWeb() { kltt_js_files_changed(); }
 
 const Backend web_backend = {
     .detect_adapter = DetectAdapterWeb,
@@ -201,7 +201,7 @@ const Backend web_backend = {
 void UseWebBackend() {
   start_date = ReadLocalClock().date;
   buffer = KeyBuffer{};
-  SetFilesChangedHook(FilesChangedWeb);
+  SetFilesSettledHook(FilesSettledWeb);
   UseBackend(&web_backend);
 }
 
