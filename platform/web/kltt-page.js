@@ -538,13 +538,8 @@
     },
   };
 
-  function loadProgram() {
-    setStatus('Loading…');
-    const script = document.createElement('script');
-    script.src = 'kltt.js';
-    script.onerror = () => showNotice('The tutor could not be loaded.');
-    document.body.appendChild(script);
-  }
+  // The program (kltt.js, after this script) could not be had.
+  K.loadFailed = () => showNotice('The tutor could not be loaded.');
 
   // ---------------------------------------------------------------------------
   // Backup
@@ -637,8 +632,8 @@
   // One tab at a time, then start
   // ---------------------------------------------------------------------------
 
-  // The program loads at once; the data folder is touched only once this
-  // tab holds the lock. A tab that just reloaded may find the old page's hold
+  // The program loads at once (index.html); the data folder is touched only
+  // once this tab holds the lock. A tab that just reloaded may find the old page's hold
   // for a moment; the message comes only when the wait goes on.
   const lockHeld = new Promise((resolve) => {
     if (!navigator.locks) {
@@ -662,7 +657,7 @@
   });
 
   window.Module.onRuntimeInitialized = () => lockHeld.then(startProgram);
-  loadProgram();
+  setStatus('Loading…');
 
   // The offline store is filled once the tutor runs, not while it starts.
   K.afterFirstFrame = () => {
