@@ -347,6 +347,9 @@
       } else {
         stored = snapshot;
         ++K.syncs;
+        // Students are kept here now: the browser is asked not to clear them
+        // when it runs short of room.
+        if (K.syncs === 1 && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
         for (const f of waiting) f();
       }
       if (syncAgain || afterSync.length) {
