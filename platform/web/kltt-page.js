@@ -526,7 +526,6 @@
 
   window.Module = {
     kltt: K,
-    canvas: canvas,
     noInitialRun: true,
     print: (text) => console.log(text),
     onAbort: (what) => {
