@@ -199,7 +199,11 @@
     const usage = UsbUsage[event.code];
     const mods = modifierBits(event);
     if (repeat.code) repeat.mods = mods;  // a held key repeats with the modifiers held now
-    if (usage === undefined) return;
+    if (usage === undefined) {
+      // Alt is the tutor's (its menus): not the browser's menu bar.
+      if (event.key === 'Alt' || event.key === 'AltGraph') event.preventDefault();
+      return;
+    }
     if ((usage === 40 || usage === 88) && (mods & 4)) {
       event.preventDefault();
       stopRepeat();
@@ -224,6 +228,7 @@
   }, true);
 
   window.addEventListener('keyup', (event) => {
+    if (K.running && (event.key === 'Alt' || event.key === 'AltGraph')) event.preventDefault();
     if (event.code === repeat.code) stopRepeat();
     else if (repeat.code) repeat.mods = modifierBits(event);
   }, true);
