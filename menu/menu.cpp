@@ -145,10 +145,7 @@ void ResetMenus() {
   SetCaption(5, 1, " เกี่ยวกับโปรแกรม", " About");
   SetCaption(5, 2, " คำแนะนำประจำวัน", " Tip of the day");
 
-  MenuOpen = 0;
-  CurrentMenu = 1;
-  for (int m = 1; m <= 5; ++m) SelectedItem[m] = 1;
-  ExitRequested = 0;
+  MenuBar = MenuBarState{};
   plat::FreeImage(SavedUnderMenu);
   MenuAreaSaved = false;
 }

@@ -5,10 +5,20 @@
 #include <cstdint>
 #include <string>
 
-inline uint8_t MenuOpen = 0;
-inline uint8_t CurrentMenu = 1;                       // 1..5
-inline uint8_t SelectedItem[6] = {0, 1, 1, 1, 1, 1};  // index 1..5
-inline uint8_t ExitRequested = 0;
+// The bar's state with its start values; ResetMenus puts it back in one
+// assignment. The code names the fields directly (MenuOpen, CurrentMenu).
+struct MenuBarState {
+  uint8_t MenuOpen = 0;
+  uint8_t CurrentMenu = 1;                       // 1..5
+  uint8_t SelectedItem[6] = {0, 1, 1, 1, 1, 1};  // index 1..5
+  uint8_t ExitRequested = 0;
+};
+inline MenuBarState MenuBar;
+
+inline uint8_t& MenuOpen = MenuBar.MenuOpen;
+inline uint8_t& CurrentMenu = MenuBar.CurrentMenu;
+inline uint8_t (&SelectedItem)[6] = MenuBar.SelectedItem;
+inline uint8_t& ExitRequested = MenuBar.ExitRequested;
 
 struct MenuRecord {
   int16_t x1, y1, x2, y2;

@@ -273,33 +273,74 @@ TEST_F(ExerciseTest, EscBeforeOrDuringALineEndsTheExerciseWithoutAResult) {
   }
 }
 
-TEST_F(ExerciseTest, EscInTheResultWindowOfAPassedLineEndsTheExercise) {
-  WriteExercises({"[EXC]", "กดกด กดกด", "ดกดก", "[EXC]"});
-  Start("key Space\ntype dfdf dfdf\nkey Space\nkey Esc\nkey x");
-  EXPECT_TRUE(RunExercise(Course::Thai, 1));
-  EXPECT_EQ(ResultWindowsShown(), 1);
-  EXPECT_EQ(LessonBestSpeed, 120);  // 2 words in 1 second
-  EXPECT_EQ(plat::ReadKey(), 'x');
-}
-
-TEST_F(ExerciseTest, OtherKeyInTheResultWindowGoesToTheNextLine) {
-  WriteExercises({"[EXC]", "กดกด กดกด", "ดกดก", "[EXC]", "not this", "[EXC]"});
-  Start("key Space\ntype dfdf dfdf\nkey Space\nkey Space\ntype fdfd\nkey Space\nkey Space\nkey x");
-  EXPECT_FALSE(RunExercise(Course::Thai, 1));
-  EXPECT_EQ(ResultWindowsShown(), 2);
-  EXPECT_EQ(plat::ReadKey(), 'x');
-}
-
-// A line with an error is typed again; Esc in its result window is
-// swallowed, and the speed of that attempt still counts for the best speed.
-TEST_F(ExerciseTest, LineWithAnErrorIsTypedAgain) {
-  WriteExercises({"[EXC]", "กดกด", "[EXC]"});
-  Start("key Space\ntype dfdd\nkey Space\nkey Esc\ntype dfdf\nkey Space\nkey Space\nkey x");
-  LessonBestSpeed = -1000;
-  EXPECT_FALSE(RunExercise(Course::Thai, 1));
-  EXPECT_EQ(ResultWindowsShown(), 2);
-  EXPECT_EQ(LessonBestSpeed, 60);
-  EXPECT_EQ(plat::ReadKey(), 'x');
+// How an exercise goes on and ends: the key after the exercise ("x") is
+// left unread every time.
+TEST_F(ExerciseTest, HowAnExerciseGoesOnAndEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> file;
+    int16_t n;
+    const char* script;
+    bool left;    // RunExercise's answer: ended on Esc
+    int windows;  // result windows shown
+    double best;  // LessonBestSpeed afterwards, from -1000
+  };
+  const Case cases[] = {
+      {"Esc in the result window of a passed line ends the exercise",
+       {"[EXC]", "กดกด กดกด", "ดกดก", "[EXC]"},
+       1,
+       "key Space\ntype dfdf dfdf\nkey Space\nkey Esc\nkey x",
+       true,
+       1,
+       120},  // 2 words in 1 second
+      {"another key in the result window goes to the next line",
+       {"[EXC]", "กดกด กดกด", "ดกดก", "[EXC]", "not this", "[EXC]"},
+       1,
+       "key Space\ntype dfdf dfdf\nkey Space\nkey Space\ntype fdfd\nkey Space\nkey Space\nkey x",
+       false,
+       2,
+       120},
+      // Esc in the result window of a line with an error is swallowed, and
+      // that attempt's speed still counts for the best speed.
+      {"a line with an error is typed again",
+       {"[EXC]", "กดกด", "[EXC]"},
+       1,
+       "key Space\ntype dfdd\nkey Space\nkey Esc\ntype dfdf\nkey Space\nkey Space\nkey x",
+       false,
+       2,
+       60},
+      {"empty lines are skipped",
+       {"[EXC]", "", "กดกด", "", "[EXC]"},
+       1,
+       "key Space\ntype dfdf\nkey Space\nkey Space\nkey x",
+       false,
+       1,
+       60},
+      {"an exercise beyond the last marker is skipped after its heading",
+       {"[EXC]", "กดกด", "[EXC]"},
+       3,
+       "key Space\nkey x",
+       false,
+       0,
+       -1000},
+      {"a last exercise without its closing marker ends with the file",
+       {"[EXC]", "กดกด"},
+       1,
+       "key Space\ntype dfdf\nkey Space\nkey Space\nkey x",
+       false,
+       1,
+       60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteExercises(c.file);
+    Start(c.script);
+    LessonBestSpeed = -1000;
+    EXPECT_EQ(RunExercise(Course::Thai, c.n), c.left);
+    EXPECT_EQ(ResultWindowsShown(), c.windows);
+    EXPECT_EQ(LessonBestSpeed, c.best);
+    EXPECT_EQ(plat::ReadKey(), 'x');
+  }
 }
 
 // 40 bytes in exactly 30 seconds: 20 words per minute.
@@ -326,28 +367,6 @@ TEST_F(ExerciseTest, LineAtExactlyTheMinimumSpeedPasses) {
     EXPECT_EQ(LessonBestSpeed, 20);
     EXPECT_EQ(ResultWindowsShown(), 1);
   }
-}
-
-TEST_F(ExerciseTest, EmptyLinesAreSkipped) {
-  WriteExercises({"[EXC]", "", "กดกด", "", "[EXC]"});
-  Start("key Space\ntype dfdf\nkey Space\nkey Space\nkey x");
-  EXPECT_FALSE(RunExercise(Course::Thai, 1));
-  EXPECT_EQ(ResultWindowsShown(), 1);
-  EXPECT_EQ(plat::ReadKey(), 'x');
-}
-
-// An exercise beyond the file's last marker is skipped after its heading; a
-// last exercise without its closing marker ends with the file.
-TEST_F(ExerciseTest, MissingMarkersEndTheExerciseAtTheEndOfTheFile) {
-  WriteExercises({"[EXC]", "กดกด", "[EXC]"});
-  Start("key Space\nkey x");
-  EXPECT_FALSE(RunExercise(Course::Thai, 3));
-  EXPECT_EQ(plat::ReadKey(), 'x');
-
-  WriteExercises({"[EXC]", "กดกด"});
-  Start("key Space\ntype dfdf\nkey Space\nkey Space\nkey x");
-  EXPECT_FALSE(RunExercise(Course::Thai, 1));
-  EXPECT_EQ(plat::ReadKey(), 'x');
 }
 
 TEST_F(ExerciseTest, EnglishLineTypesTheKeysAsTheyAre) {

@@ -147,26 +147,23 @@ TEST_F(MarkupTest, ToneAfterColourCodeLooksAtTheByteBefore) {
 
 TEST_F(MarkupTest, DoubleWidthTogglesAndPersists) {
   // X and Y 16 wide, advancing 16 (17 in the grid), Z normal width.
-  const auto drawn = ScreenAfter([] { DrawMarkup(0, 0, "\x05XY\x05Z", false); });
-  EXPECT_FALSE(DoubleWidth);
-  const auto expected = ScreenAfter([] {
-    DoubleWidth = true;
-    DrawGlyph(0, 0, 'X');
-    DrawGlyph(16, 0, 'Y');
-    DoubleWidth = false;
-    DrawGlyph(32, 0, 'Z');
-  });
-  EXPECT_TRUE(drawn == expected);
-
-  const auto grid = ScreenAfter([] { DrawMarkupGrid(0, 0, "\x05XY\x05Z", false); });
-  const auto grid_expected = ScreenAfter([] {
-    DoubleWidth = true;
-    DrawGlyph(0, 0, 'X');
-    DrawGlyph(17, 0, 'Y');
-    DoubleWidth = false;
-    DrawGlyph(34, 0, 'Z');
-  });
-  EXPECT_TRUE(grid == grid_expected);
+  struct Case {
+    void (*draw)(int, int, const std::string&, bool);
+    int advance;
+  };
+  for (const Case c : {Case{DrawMarkup, 16}, Case{DrawMarkupGrid, 17}}) {
+    SCOPED_TRACE(c.advance);
+    const auto drawn = ScreenAfter([&] { c.draw(0, 0, "\x05XY\x05Z", false); });
+    EXPECT_FALSE(DoubleWidth);
+    const auto expected = ScreenAfter([&] {
+      DoubleWidth = true;
+      DrawGlyph(0, 0, 'X');
+      DrawGlyph(c.advance, 0, 'Y');
+      DoubleWidth = false;
+      DrawGlyph(2 * c.advance, 0, 'Z');
+    });
+    EXPECT_TRUE(drawn == expected);
+  }
 
   ScreenAfter([] { DrawMarkup(0, 0, "\x05X", false); });
   EXPECT_TRUE(DoubleWidth);
