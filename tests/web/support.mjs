@@ -46,11 +46,16 @@ export function launchBrowser() {
 
 // A fresh profile (a new visitor) whose clock stands at the start moment and
 // moves only when the test moves it.
-export async function newVisitor(browser, options = {}) {
+export async function newVisitor(browser, options = {}, start = startInstant) {
   const context = await browser.newContext({ timezoneId: timezone, acceptDownloads: true, ...options });
-  await context.clock.install({ time: startInstant.getTime() - 1000 });
-  await context.clock.pauseAt(startInstant);
+  await context.clock.install({ time: start.getTime() - 1000 });
+  await context.clock.pauseAt(start);
   return context;
+}
+
+// A local time of day on the start date, in the tests' time zone.
+export function startOfDayAt(hhmmss) {
+  return new Date(`2026-01-05T${hhmmss}+07:00`);
 }
 
 export function errorsOf(page) {
@@ -260,6 +265,9 @@ export function readPng(file) {
 // The canvas mapped back to colour indices through the replay's palette; a
 // colour outside the palette is -1.
 let paletteForCanvas = null;
+export function usePalette(palette) {
+  paletteForCanvas = palette;
+}
 export async function canvasIndices(page) {
   if (!paletteForCanvas) throw new Error('runReplay first: its PNG gives the palette');
   const rgb = await canvasRgb(page);

@@ -53,6 +53,28 @@ describe('the same pixels as the replay', () => {
   });
 });
 
+describe('the replay cases, against their goldens', () => {
+  // tests/replays/cases.txt: NAME SCRIPT CHECK..., on 5 Jan 2026 from 09:00.
+  const replays = path.join(web.top, 'tests/replays');
+  const lines = fs.readFileSync(path.join(replays, 'cases.txt'), 'utf8').split('\n');
+  const cases = lines.filter((l) => l.trim() && !l.startsWith('#')).map((l) => l.trim().split(/\s+/));
+  for (const [name, script, ...checks] of cases) {
+    const shots = checks.filter((c) => c.startsWith('shot:')).map((c) => c.slice(5).split('='));
+    if (checks.includes('known') || shots.length === 0) continue;
+    test(name, async () => {
+      const context = await web.newVisitor(browser, {}, web.startOfDayAt('09:00:00'));
+      const page = await context.newPage();
+      await page.goto(web.url);
+      const steps = web.parseScript(fs.readFileSync(path.join(replays, script), 'utf8'));
+      const goldens = shots.map(([, golden]) => web.readPng(path.join(web.top, 'tests/golden', golden + '.png')));
+      web.usePalette(goldens[0].palette);
+      const taken = await web.play(page, steps);
+      shots.forEach(([shot, golden], i) => assertSamePicture(golden, goldens[i], taken[shot]));
+      await context.close();
+    });
+  }
+});
+
 describe('students kept in the browser', () => {
   let expected;
   before(() => {
