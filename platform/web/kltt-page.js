@@ -19,6 +19,7 @@
   const RepeatPeriodMs = 92;
   const SpeakerIdleCloseMs = 3000;
   const SpeakerGain = 0.06;
+  const Reload = 'โหลดหน้านี้ใหม่เพื่อเริ่มอีกครั้ง · Reload the page to start again.';
 
   // KeyboardEvent.code (the physical key) to its USB HID usage.
   const UsbUsage = (function () {
@@ -348,7 +349,7 @@
     fs().syncfs(false, (err) => {
       K.syncing = false;
       if (err) {
-        showNotice('The students could not be stored in this browser (' + err + ').');
+        showNotice('เก็บข้อมูลนักเรียนในเบราว์เซอร์นี้ไม่ได้ · The students could not be stored in this browser (' + err + ').');
       } else {
         stored = snapshot;
         ++K.syncs;
@@ -441,9 +442,9 @@
     if (speaker.context) speaker.context.suspend();
     if (K.quit) return;
     if (code !== 0) {
-      showNotice((K.stopMessage || 'The tutor stopped (error ' + code + ').') + '\n\nReload the page to start again.');
+      showNotice('โปรแกรมต้องหยุดทำงาน · The tutor had to stop:\n' + (K.stopMessage || 'error ' + code) + '\n\n' + Reload);
     } else {
-      showNotice('The tutor has ended. Reload the page to start again.');
+      showNotice('โปรแกรมจบการทำงานแล้ว · The tutor has ended.\n\n' + Reload);
     }
     storeData();
   }
@@ -508,7 +509,7 @@
     FS.mount(FS.filesystems.IDBFS, {}, DataDir);
     FS.syncfs(true, (err) => {
       if (err) {
-        showNotice('This browser does not keep the students here (' + err + ').');
+        showNotice('เบราว์เซอร์นี้เก็บข้อมูลนักเรียนไม่ได้ · This browser does not keep the students here (' + err + ').');
         return;
       }
       stored = snapshotData(false);
@@ -536,7 +537,7 @@
     onAbort: (what) => {
       K.running = false;
       K.hasEnded = true;
-      showNotice('The tutor stopped unexpectedly (' + what + ').\n\nReload the page to start again.');
+      showNotice('โปรแกรมหยุดทำงานโดยไม่คาดคิด · The tutor stopped unexpectedly (' + what + ').\n\n' + Reload);
     },
     printErr: (text) => {
       console.warn(text);
@@ -546,7 +547,7 @@
   };
 
   // The program (kltt.js, after this script) could not be had.
-  K.loadFailed = () => showNotice('The tutor could not be loaded.');
+  K.loadFailed = () => showNotice('โหลดโปรแกรมไม่ได้ · The tutor could not be loaded.\n\n' + Reload);
 
   // ---------------------------------------------------------------------------
   // Backup
@@ -614,11 +615,13 @@
     if (!file) return;
     const files = readBackup(new Uint8Array(await file.arrayBuffer()));
     if (!files) {
-      window.alert('This file is not a backup of the Kelvarind Typing Tutor.');
+      window.alert('ไฟล์นี้ไม่ใช่ข้อมูลสำรองของโปรแกรม\nThis file is not a backup of the Kelvarind Typing Tutor.');
       return;
     }
-    const question = 'Replace every student and the settings in this browser with the backup "' + file.name +
-      '"?\n\nThe students kept here now are lost.';
+    const question = 'ใช้ข้อมูลสำรอง "' + file.name + '" แทนนักเรียนทุกคนและการตั้งค่าในเบราว์เซอร์นี้?\n' +
+      'นักเรียนที่เก็บไว้ที่นี่ตอนนี้จะหายไป\n\n' +
+      'Replace every student and the settings in this browser with the backup "' + file.name + '"?\n' +
+      'The students kept here now are lost.';
     if (!window.confirm(question)) {
       canvas.focus();
       return;
@@ -648,9 +651,11 @@
       return;
     }
     const otherTab = setTimeout(() => {
-      showNotice('The Kelvarind Typing Tutor is already open in another tab or window of this browser.\n\n' +
+      showNotice('โปรแกรมเปิดอยู่แล้วในแท็บหรือหน้าต่างอื่นของเบราว์เซอร์นี้ ใช้แท็บนั้น หรือปิดแท็บนั้น ' +
+        'แล้วแท็บนี้จะเริ่มโปรแกรมเอง\n\n' +
+        'The Kelvarind Typing Tutor is already open in another tab or window of this browser. ' +
         'Use that one, or close it: this tab starts the tutor when the other one is closed.');
-      setStatus('Waiting for the other tab');
+      setStatus('รอแท็บอื่น · Waiting for the other tab');
       K.otherTab = true;
     }, 1000);
     navigator.locks.request(LockName, () => {
@@ -664,7 +669,7 @@
   });
 
   window.Module.onRuntimeInitialized = () => lockHeld.then(startProgram);
-  setStatus('Loading…');
+  setStatus('กำลังโหลด · Loading…');
 
   // The offline store is filled once the tutor runs, not while it starts.
   K.afterFirstFrame = () => {
