@@ -1,12 +1,17 @@
-// Presenting the screen through the SDL backend: a whole frame, and the
-// rectangle of one on-screen key as a keystroke's flash sends it. Runs on
-// SDL's dummy video driver unless SDL_VIDEODRIVER names another (for
-// example x11 with DISPLAY set, to include the X server's side).
+// Presenting the screen: the scaler alone into memory (a whole frame, and the
+// rectangle of one on-screen key as a keystroke's flash sends it) at 1x, at
+// 1366x768 and 1920x1080 with sharp scaling, and 1920x1080 with whole
+// factors only (--integer); then the same through the SDL backend, which
+// adds SDL's own send. The SDL benchmarks run on SDL's dummy video driver
+// unless SDL_VIDEODRIVER names another (for example x11 with DISPLAY set, to
+// include the X server's side).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/platform.h"
+#include "platform/sdl/sharp_scale.h"
 #if KLTT_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -15,6 +20,44 @@ namespace {
 
 // The D key of the keyboard picture at (55, 195).
 constexpr int KeyX1 = 193, KeyY1 = 314, KeyX2 = 222, KeyY2 = 348;
+
+struct Size {
+  int w, h;
+  bool whole_only;
+};
+// Indexed by the benchmarks' argument.
+constexpr Size Sizes[] = {{640, 480, false}, {1366, 768, false}, {1920, 1080, false}, {1920, 1080, true}};
+
+void SetLabel(benchmark::State& state, const Size& size) {
+  state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h) + (size.whole_only ? " whole" : " sharp"));
+}
+
+// A screen with an edge at every pixel, the scaler's worst case.
+const uint8_t* BusyScreen() {
+  static std::vector<uint8_t> screen;
+  if (screen.empty()) {
+    screen.resize(640 * 480);
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>((i * 7 + i / 640) & 15);
+  }
+  return screen.data();
+}
+
+void Scale(benchmark::State& state, int x1, int y1, int x2, int y2) {
+  const Size& size = Sizes[state.range(0)];
+  const plat::ScaleLayout layout = plat::LayoutScreen(size.w, size.h, size.whole_only);
+  std::vector<uint32_t> target(static_cast<size_t>(size.w) * size.h);
+  for (auto _ : state) {
+    plat::ScaleScreenRect(BusyScreen(), plat::VgaPalette, layout, x1, y1, x2, y2, target.data(), size.w);
+    benchmark::ClobberMemory();
+  }
+  SetLabel(state, size);
+}
+
+void BM_ScaleFullFrame(benchmark::State& state) { Scale(state, 0, 0, 639, 479); }
+BENCHMARK(BM_ScaleFullFrame)->DenseRange(0, 3);
+
+void BM_ScaleKeyRectangle(benchmark::State& state) { Scale(state, KeyX1, KeyY1, KeyX2, KeyY2); }
+BENCHMARK(BM_ScaleKeyRectangle)->DenseRange(0, 3);
 
 // Opens the SDL screen once; false when there is no SDL video to open.
 bool OpenSdlScreen() {
@@ -26,6 +69,7 @@ bool OpenSdlScreen() {
     if (state > 0) {
       plat::UseSdlBackend();
       plat::OpenScreen();
+      plat::Delay(0);
     }
   }
   return state > 0;
@@ -35,20 +79,31 @@ bool OpenSdlScreen() {
 }
 
 void Present(benchmark::State& state, int x1, int y1, int x2, int y2) {
+#if KLTT_HAVE_SDL
   if (!OpenSdlScreen()) {
     state.SkipWithError("no SDL video driver");
     return;
   }
+  const Size& size = Sizes[state.range(0)];
+  plat::SetSdlWholeScalingOnly(size.whole_only);
+  plat::SetSdlWindowSize(size.w, size.h);
   const plat::Backend* backend = plat::CurrentBackend();
-  for (auto _ : state) backend->present(plat::ScreenPixels(), x1, y1, x2, y2);
-  state.SetItemsProcessed(state.iterations() * (x2 - x1 + 1) * (y2 - y1 + 1));
+  for (auto _ : state) {
+    backend->present(plat::ScreenPixels(), x1, y1, x2, y2);
+    plat::ShowSdlPresented();
+  }
+  SetLabel(state, size);
+#else
+  (void)x1, (void)y1, (void)x2, (void)y2;
+  state.SkipWithError("built without SDL");
+#endif
 }
 
 void BM_PresentFullFrame(benchmark::State& state) { Present(state, 0, 0, plat::MaxX(), plat::MaxY()); }
-BENCHMARK(BM_PresentFullFrame);
+BENCHMARK(BM_PresentFullFrame)->DenseRange(0, 3);
 
 void BM_PresentKeyRectangle(benchmark::State& state) { Present(state, KeyX1, KeyY1, KeyX2, KeyY2); }
-BENCHMARK(BM_PresentKeyRectangle);
+BENCHMARK(BM_PresentKeyRectangle)->DenseRange(0, 3);
 
 // A key redrawn and shown, as the exercise's flash does it between its waits.
 void BM_DrawAndPresentKey(benchmark::State& state) {
@@ -56,11 +111,18 @@ void BM_DrawAndPresentKey(benchmark::State& state) {
     state.SkipWithError("no SDL video driver");
     return;
   }
+#if KLTT_HAVE_SDL
+  plat::SetSdlWholeScalingOnly(false);
+  plat::SetSdlWindowSize(1366, 768);
+#endif
   int colour = 0;
   for (auto _ : state) {
     plat::SetFillColour(colour = (colour + 1) & 15);
     plat::Bar(KeyX1, KeyY1, KeyX2, KeyY2);
-    plat::Delay(0);  // shows what changed
+    plat::Delay(0);  // scales what changed
+#if KLTT_HAVE_SDL
+    plat::ShowSdlPresented();  // and sends it, as the flash's wait does
+#endif
   }
 }
 BENCHMARK(BM_DrawAndPresentKey);

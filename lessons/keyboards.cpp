@@ -175,8 +175,8 @@ void ShowFingerChart(int x, int y) {
   DrawMarkup(x + 80, y + 143, "\x80   \x80   \x80    \x80           \x80   \x80   \x80   \x80", false);
 
   // The key stays in the buffer for the page that called the chart. After
-  // the window closed the keys are Esc, so this wait always ends. Each poll
-  // sleeps up to one clock tick.
+  // the window closed the keys are Esc, so this wait always ends. The polls
+  // sleep until a key comes (plat::KeyAvailable).
   while (!plat::KeyAvailable() && !plat::QuitRequested()) {
   }
 

@@ -109,6 +109,50 @@ void SelectItem(int item) {
   MoveHighlight(old_item, item);
 }
 
+// Clicks on the bar and the pull-downs are the keys that do the same: a
+// title its Alt hot key (Esc for the open menu's own pressed title), an item
+// the keys that highlight it from the first or the last item and Enter, and
+// anywhere outside the open pull-down Esc.
+constexpr plat::PcKey EscKey = {KeyEsc, 1};
+constexpr plat::PcKey EnterKey = {KeyEnter, 28};
+constexpr plat::PcKey UpKey = {0, KeyUp};
+constexpr plat::PcKey DownKey = {0, KeyDown};
+constexpr plat::PcKey PgUpKey = {0, KeyPgUp};
+constexpr plat::PcKey PgDnKey = {0, KeyPgDn};
+constexpr uint8_t TitleHotScan[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
+// Every title lies in this band of the bar.
+constexpr int BarTop = 33, BarBottom = 58;
+
+void RegisterTitleClick(int m, bool pressed) {
+  const int x = Menus[m].captionX[0], y = Menus[m].captionY[0];
+  const int x2 = x + 8 * static_cast<int>(MenuCaption(m, 0).size()) + 5;
+  const plat::PcKey key = pressed ? EscKey : plat::PcKey{0, TitleHotScan[m]};
+  plat::RegisterClick(x - 1, y - 1, x2 + 1, y + 24, {key});
+}
+
+void RegisterItemClick(int m, int item) {
+  const MenuRecord& menu = Menus[m];
+  plat::ClickKeys keys;
+  auto add = [&keys](plat::PcKey key) { keys.keys[keys.count++] = key; };
+  if (item <= 3 || menu.itemCount < 5) {
+    add(PgUpKey);
+    for (int i = 1; i < item; ++i) add(DownKey);
+  } else {
+    add(PgDnKey);
+    for (int i = item; i < menu.itemCount; ++i) add(UpKey);
+  }
+  add(EnterKey);
+  const int top = menu.y1 + 20 * item - 20;
+  plat::RegisterClick(menu.x1 + 1, top, menu.x2 - 1, top + 19, keys);
+}
+
+// While a command or the exit question runs, the bar takes no clicks: its
+// keys mean other things to the command's own screens.
+void ForgetBarClicks() { plat::ForgetClicks(0, BarTop, plat::MaxX(), BarBottom); }
+void RegisterBarClicks() {
+  for (int m = 1; m <= 5; ++m) RegisterTitleClick(m, false);
+}
+
 }  // namespace
 
 void ResetMenus() {
@@ -170,6 +214,7 @@ void DrawMenuTitle(int m) {
   const HotLetter at = HotLetterAt[m][LanguageIndex()];
   DrawMarkup(at.x, at.y, HotLetterText(m), false);
   SetColour(Black);
+  RegisterTitleClick(m, false);
 }
 
 void DrawMenuBar() {
@@ -194,6 +239,10 @@ void OpenMenu(int m) {
   FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 15);
   for (int i = 1; i <= menu.itemCount; ++i) DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
   MoveHighlight(1, SelectedItem[m]);
+
+  RegisterTitleClick(m, true);
+  plat::RegisterClickOutside(menu.x1, menu.y1, menu.x2 + 3, menu.y2 + 3, {EscKey});
+  for (int i = 1; i <= menu.itemCount; ++i) RegisterItemClick(m, i);
 }
 
 void CloseMenu() {
@@ -213,6 +262,9 @@ void MoveHighlight(int old_item, int new_item) {
   FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, MenuColour);
   DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
              "\x02\0036\x03" + MenuCaption(CurrentMenu, new_item) + "\x01\0030", false);
+  // The two bars filled over their items' rows; the items take clicks again.
+  for (const int item : {old_item, new_item})
+    if (item >= 1 && item <= menu.itemCount) RegisterItemClick(CurrentMenu, item);
 }
 
 void MainKey(uint8_t code) {
@@ -282,6 +334,7 @@ void MenuKey(uint8_t code) {
 
 void RunMenuCommand(int m) {
   const int item = SelectedItem[m];
+  ForgetBarClicks();
   if (m == 1 && item == 5) {
     CloseMenu();
     ConfirmExit();
@@ -289,6 +342,7 @@ void RunMenuCommand(int m) {
     if (m == 5 && item == 2) CloseMenu();
     if (MenuCommand command = Commands[m][item]) command();
   }
+  RegisterBarClicks();
   OpenMenu(m);
 }
 
@@ -297,7 +351,9 @@ void ConfirmExit() {
       MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
   if (SoundOn) Beep(1000, 200);
   // The question is the same in both languages.
+  ForgetBarClicks();
   if (ConfirmBox(210, 150, title, Message(Tis("   ยกเลิกการทำงานทั้งหมด"), "?"))) ExitRequested = 1;
+  RegisterBarClicks();
 }
 
 void UpdateSoundCaption() {

@@ -14,6 +14,10 @@ const Backend* current = nullptr;
 bool have_pending_scan = false;  // ReadKey gave the 0 of an extended key
 uint8_t pending_scan = 0;
 int quit_reads = 0;
+// A key poll that found nothing, with nothing drawn, no clock read and no
+// sound or delay since: the caller is only waiting for a key, so the next
+// poll may sleep until one comes instead of waking at every clock tick.
+bool idle_poll = false;
 
 constexpr PcKey EscKey = {27, 1};
 // A tutor that keeps reading keys long after it was told to stop is stuck.
@@ -41,20 +45,26 @@ void UseBackend(const Backend* backend) {
   current = backend;
   have_pending_scan = false;
   quit_reads = 0;
+  idle_poll = false;
 }
 const Backend* CurrentBackend() { return current; }
 
-void PresentChanges() {
-  int x1, y1, x2, y2;
-  if (current != nullptr && TakeDirty(x1, y1, x2, y2)) current->present(ScreenPixels(), x1, y1, x2, y2);
+bool PresentChanges() {
+  DirtyRect rects[MaxDirtyRects];
+  const int count = TakeDirtyRects(rects);
+  if (current != nullptr)
+    for (int i = 0; i < count; ++i)
+      current->present(ScreenPixels(), rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  return count > 0;
 }
 
 Adapter DetectAdapter() { return B().detect_adapter(); }
 
 void OpenScreen() {
+  // The black screen is not shown on its own: the first frame a window shows
+  // is whatever is drawn before the first wait (the title screen).
   ResetScreenState();
   B().open();
-  PresentChanges();
 }
 
 void CloseScreen() { B().close(); }
@@ -68,11 +78,15 @@ bool QuitRequested() { return B().quit_requested(); }
 
 bool KeyAvailable() {
   if (have_pending_scan) return true;
-  PresentChanges();
-  return B().wait_key(0) || B().quit_requested();
+  const bool drew = PresentChanges();
+  const bool only_waiting = idle_poll && !drew;
+  const bool got = B().wait_key(only_waiting ? -1 : 0) || B().quit_requested();
+  idle_poll = !got;
+  return got;
 }
 
 PcKey ReadBiosKey() {
+  idle_poll = false;
   PresentChanges();
   if (B().quit_requested()) return QuitKey();
   while (!B().wait_key(-1)) {
@@ -95,15 +109,23 @@ uint8_t ReadKey() {
   return key.character;
 }
 
-void ToneOn(int freq_hz) { B().tone_on(freq_hz); }
-void ToneOff() { B().tone_off(); }
+void ToneOn(int freq_hz) {
+  idle_poll = false;
+  B().tone_on(freq_hz);
+}
+void ToneOff() {
+  idle_poll = false;
+  B().tone_off();
+}
 
 void Delay(int duration_ms) {
+  idle_poll = false;
   PresentChanges();
   if (duration_ms > 0) B().delay(duration_ms);
 }
 
 TimeOfDay GetTime() {
+  idle_poll = false;  // a caller that reads the clock between polls needs each tick
   // The PC clock ticks 1193180 / 65536 times a second; the time of day is
   // the last whole tick.
   const int64_t ms = B().now_ms() % (24LL * 3600 * 1000);
@@ -118,6 +140,7 @@ TimeOfDay GetTime() {
 }
 
 CalendarDate GetDate() {
+  idle_poll = false;
   CalendarDate d = B().start_date();
   int64_t days = B().now_ms() / (24LL * 3600 * 1000);
   static const uint8_t month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

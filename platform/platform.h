@@ -6,6 +6,7 @@
 // [SECTION] Saved screen areas
 // [SECTION] Stroked title font
 // [SECTION] Keyboard
+// [SECTION] Clicks
 // [SECTION] Speaker and clock
 // [SECTION] Data files
 // [SECTION] Backends
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -116,7 +118,10 @@ struct PcKey {
 
 // True when a key is waiting. With none waiting it lets the clock run on to
 // its next tick (about 55 ms; the SDL backend sleeps meanwhile), so a loop
-// that polls it does not spin a core.
+// that polls it does not spin a core. When nothing was drawn, no clock read
+// and no sound or delay made since the last poll that found nothing, the
+// caller is only waiting, and the poll sleeps until a key comes (or the
+// window is closed): a screen where nothing blinks does not wake.
 bool KeyAvailable();
 // Waits for a key and gives its first code byte; an extended key gives 0
 // first and its scan code on the next call.
@@ -147,6 +152,41 @@ bool PcKeyFromChar(char c, PcKey& key);
 // Backspace, Tab, Space, Up, Down, Left, Right, Home, End, PgUp, PgDn,
 // Insert, Delete, F1..F12, or Shift+, Ctrl+, Alt+ before a key.
 bool PcKeyFromName(const std::string& name, PcKey& key);
+
+// ---------------------------------------------------------------------------
+// [SECTION] Clicks
+// ---------------------------------------------------------------------------
+
+// A click is keys. A widget that draws something clickable registers its
+// rectangle with the keys it stands for; a backend turns a left click at a
+// screen pixel into those keys (ClickAt) and hands them to the program like
+// typed keys, so no screen ever sees a mouse.
+//
+// A registration lasts until its area is restored: a Bar or a PutImage that
+// covers its rectangle wholly drops it (a window put back, a box filled over,
+// a highlight bar repainted), and OpenScreen drops them all. Whatever is drawn
+// there again registers again. Where rectangles overlap the newest wins.
+
+constexpr int MaxClickKeys = 4;
+struct ClickKeys {
+  PcKey keys[MaxClickKeys] = {};
+  int count = 0;  // 0: nothing to click there
+};
+
+// A left click inside (x1, y1)-(x2, y2) gives these keys (at most
+// MaxClickKeys). An older registration whose rectangle this one covers
+// wholly is dropped.
+void RegisterClick(int x1, int y1, int x2, int y2, std::initializer_list<PcKey> keys);
+void RegisterClick(int x1, int y1, int x2, int y2, const ClickKeys& keys);
+// A left click that hits no registered rectangle and lies outside
+// (x1, y1)-(x2, y2) gives these keys (an open pull-down closes). It lasts
+// like a registration of that rectangle.
+void RegisterClickOutside(int x1, int y1, int x2, int y2, std::initializer_list<PcKey> keys);
+// Drops every registration whose rectangle lies wholly inside (x1, y1)-(x2, y2)
+// without drawing there (a part of the screen that stops taking clicks).
+void ForgetClicks(int x1, int y1, int x2, int y2);
+// The keys a left click at screen pixel (x, y) stands for.
+ClickKeys ClickAt(int x, int y);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Speaker and clock
@@ -248,7 +288,9 @@ struct Backend {
   Adapter (*detect_adapter)();
   void (*open)();
   void (*close)();
-  // Shows the screen area that changed (inclusive rectangle).
+  // Shows a screen area that changed (inclusive rectangle). A change far
+  // apart comes as several calls, one a rectangle, right before a wait or a
+  // delay begins; a backend may send them together when it begins.
   void (*present)(const uint8_t* pixels, int x1, int y1, int x2, int y2);
   // Waits for a key up to timeout_ms, to the next clock tick when 0, or
   // forever when negative; true when one is waiting.

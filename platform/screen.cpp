@@ -2,6 +2,7 @@
 // colour indices, drawn here.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -22,14 +23,57 @@ int fill_colour = 15;
 bool solid_line = true;
 uint16_t line_pattern = 0xFFFF;
 
-// The rectangle changed since the last present (empty when x1 > x2).
-int dirty_x1 = ScreenWidth, dirty_y1 = ScreenHeight, dirty_x2 = -1, dirty_y2 = -1;
+// What changed since the last present: a few rectangles, each growing over
+// drawing near it, so a keystroke's cell and the key it flashes stay apart.
+constexpr int DirtySlack = 8;  // pixels between two drawings that still share a rectangle
+DirtyRect dirty[MaxDirtyRects];
+int dirty_count = 0;
+int dirty_last = 0;  // the rectangle grown last: most drawing lands there again
+
+inline bool Near(const DirtyRect& r, int x1, int y1, int x2, int y2) {
+  return x1 <= r.x2 + DirtySlack && x2 >= r.x1 - DirtySlack && y1 <= r.y2 + DirtySlack && y2 >= r.y1 - DirtySlack;
+}
+
+inline void Grow(DirtyRect& r, int x1, int y1, int x2, int y2) {
+  r.x1 = std::min(r.x1, x1);
+  r.y1 = std::min(r.y1, y1);
+  r.x2 = std::max(r.x2, x2);
+  r.y2 = std::max(r.y2, y2);
+}
+
+int64_t Area(int x1, int y1, int x2, int y2) { return int64_t{x2 - x1 + 1} * (y2 - y1 + 1); }
 
 void MarkDirty(int x1, int y1, int x2, int y2) {
-  dirty_x1 = std::min(dirty_x1, x1);
-  dirty_y1 = std::min(dirty_y1, y1);
-  dirty_x2 = std::max(dirty_x2, x2);
-  dirty_y2 = std::max(dirty_y2, y2);
+  if (dirty_count > 0 && Near(dirty[dirty_last], x1, y1, x2, y2)) {
+    Grow(dirty[dirty_last], x1, y1, x2, y2);
+    return;
+  }
+  for (int i = 0; i < dirty_count; ++i) {
+    if (Near(dirty[i], x1, y1, x2, y2)) {
+      Grow(dirty[i], x1, y1, x2, y2);
+      dirty_last = i;
+      return;
+    }
+  }
+  if (dirty_count < MaxDirtyRects) {
+    dirty[dirty_count] = {x1, y1, x2, y2};
+    dirty_last = dirty_count++;
+    return;
+  }
+  // All in use: the rectangle that grows least takes it.
+  int best = 0;
+  int64_t best_growth = INT64_MAX;
+  for (int i = 0; i < dirty_count; ++i) {
+    const DirtyRect& r = dirty[i];
+    const int64_t growth = Area(std::min(r.x1, x1), std::min(r.y1, y1), std::max(r.x2, x2), std::max(r.y2, y2)) -
+                           Area(r.x1, r.y1, r.x2, r.y2);
+    if (growth < best_growth) {
+      best = i;
+      best_growth = growth;
+    }
+  }
+  Grow(dirty[best], x1, y1, x2, y2);
+  dirty_last = best;
 }
 
 inline void Plot(int x, int y, int colour) {
@@ -100,19 +144,29 @@ void ResetScreenState() {
   solid_line = true;
   line_pattern = 0xFFFF;
   MarkDirty(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+  ForgetAllClicks();
 }
 
-bool TakeDirty(int& x1, int& y1, int& x2, int& y2) {
-  if (dirty_x1 > dirty_x2) return false;
-  x1 = dirty_x1;
-  y1 = dirty_y1;
-  x2 = dirty_x2;
-  y2 = dirty_y2;
-  dirty_x1 = ScreenWidth;
-  dirty_y1 = ScreenHeight;
-  dirty_x2 = -1;
-  dirty_y2 = -1;
-  return true;
+int TakeDirtyRects(DirtyRect (&rects)[MaxDirtyRects]) {
+  // Rectangles that grew into each other's neighbourhood become one.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (int i = 0; i < dirty_count && !merged; ++i) {
+      for (int j = i + 1; j < dirty_count; ++j) {
+        const DirtyRect& b = dirty[j];
+        if (!Near(dirty[i], b.x1, b.y1, b.x2, b.y2)) continue;
+        Grow(dirty[i], b.x1, b.y1, b.x2, b.y2);
+        dirty[j] = dirty[--dirty_count];
+        merged = true;
+        break;
+      }
+    }
+  }
+  const int count = dirty_count;
+  for (int i = 0; i < count; ++i) rects[i] = dirty[i];
+  dirty_count = 0;
+  dirty_last = 0;
+  return count;
 }
 
 int MaxX() { return ScreenWidth - 1; }
@@ -136,6 +190,7 @@ void Bar(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   for (int y = std::max(y1, 0); y <= std::min(y2, ScreenHeight - 1); ++y) HorizontalSpan(x1, x2, y, fill_colour);
+  ForgetClicks(x1, y1, x2, y2);  // whatever was clickable there is gone
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
@@ -262,6 +317,9 @@ void GetImage(int x1, int y1, int x2, int y2, SavedImage& image) {
 void PutImage(int x, int y, const SavedImage& image) {
   for (int j = 0; j < image.height; ++j)
     for (int i = 0; i < image.width; ++i) Plot(x + i, y + j, image.pixels[static_cast<size_t>(j) * image.width + i]);
+  // An area put back takes no clicks of what stood over it; what the saved
+  // image itself showed registers again when it is drawn again.
+  if (image.width > 0 && image.height > 0) ForgetClicks(x, y, x + image.width - 1, y + image.height - 1);
 }
 
 void FreeImage(SavedImage& image) {

@@ -111,6 +111,9 @@ void ReportAllStudents() {
   DrawButton(276, 300, esc, 12);
   DrawButton(341, 300, down, 12);
   DrawButton(406, 300, up, 12);
+  RegisterButtonClick(276, 300, esc, 12, {KeyEsc, 1});
+  RegisterButtonClick(341, 300, down, 12, {0, KeyDown});
+  RegisterButtonClick(406, 300, up, 12, {0, KeyUp});
   DrawFrame(255, 293, 490, 345, 2, 1);
   const std::string labels = Tis("  ออก    ถัดไป   ก่อนหน้า");
   DrawMarkup(280, 325, "\0036\x03" + labels, false);

@@ -9,7 +9,7 @@
 void OpenGraphicsScreen() {
   if (plat::DetectAdapter() == plat::Adapter::Hercules) {
     plat::WriteTextMode("This Program support VGA Monitor only...");
-    // Waits for a key without reading it, one clock tick a poll.
+    // Waits for a key without reading it; the polls sleep until one comes.
     while (!plat::KeyAvailable()) {
     }
     std::exit(0);
@@ -40,7 +40,7 @@ uint8_t ReadKeyCodeUntil(std::initializer_list<uint8_t> wanted) {
 }
 
 void WaitKeyWithScan() {
-  // Each poll sleeps up to one clock tick.
+  // The polls sleep until a key comes (plat::KeyAvailable).
   while (!plat::KeyAvailable()) {
   }
   const plat::PcKey key = plat::ReadBiosKey();

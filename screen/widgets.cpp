@@ -59,6 +59,19 @@ const std::string& CancelCaption() {
   return caption;
 }
 
+// The keys a click gives: Esc on a window's close box, Enter on the warning's
+// OK, and the hot keys of the confirmation's buttons ("9" for OK, "p" for
+// Cancel), which answer at once.
+constexpr plat::PcKey EscKey = {KeyEsc, 1};
+constexpr plat::PcKey EnterKey = {KeyEnter, 28};
+constexpr plat::PcKey OkKey = {'9', 10};
+constexpr plat::PcKey CancelKey = {'p', 25};
+
+void DrawClickableButton(int x, int y, const std::string& caption, int extra_height, plat::PcKey key) {
+  DrawButton(x, y, caption, extra_height);
+  RegisterButtonClick(x, y, caption, extra_height, key);
+}
+
 }  // namespace
 
 void FillBox(int x1, int y1, int x2, int y2, int colour) {
@@ -173,7 +186,7 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, const std::str
   DrawPanel(x1 + 7, y1 + 6, x2 - 7, y1 + 29, 0, 1, 5);
   FillBox(x1 + 9, y1 + 7, x2 - 9, y1 + 27, title_colour);
 
-  // The close box is decoration only.
+  // The close box has no key of its own; a click on it is Esc.
   DrawPanel(x1 + 9, y1 + 8, x1 + 29, y1 + 27, 1, 1, 5);
   FillBox(x1 + 15, y1 + 16, x1 + 24, y1 + 18, 8);
   FillBox(x1 + 14, y1 + 15, x1 + 23, y1 + 17, 0);
@@ -190,6 +203,9 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, const std::str
   SetColour(Black);
   if (!lines[0].empty()) DrawMarkup(centre_x(lines[0]) + 1, y1 + 37, lines[0], false);
   if (!lines[1].empty()) DrawMarkup(centre_x(lines[1]) + 1, y1 + 57, lines[1], false);
+
+  // Registered last: the fills above dropped whatever the window covers.
+  plat::RegisterClick(x1 + 8, y1 + 7, x1 + 30, y1 + 28, {EscKey});
 }
 
 void ShowWarning(int x, int y, const MessageBlock& lines) {
@@ -198,7 +214,7 @@ void ShowWarning(int x, int y, const MessageBlock& lines) {
   DrawWindow(x, y, x + 350, y + 130, 4, title, lines);
   DrawFrame(x + 8, y + 33, x + 342, y + 123, 2, 1);
   SetColour(Black);
-  DrawButton(x + 135, y + 90, OkCaption(), 10);
+  DrawClickableButton(x + 135, y + 90, OkCaption(), 10, EnterKey);
 
   uint8_t code = 0;
   ReadKeyCode(code);  // any key closes the box
@@ -216,8 +232,8 @@ bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& line
   DrawWindow(x, y, x + 200, y + 130, 4, title, lines);
   DrawFrame(x + 8, y + 33, x + 192, y + 123, 2, 1);
   SetColour(Black);
-  DrawButton(x + 25, y + 90, OkCaption(), 10);
-  DrawButton(x + 110, y + 90, CancelCaption(), 10);
+  DrawClickableButton(x + 25, y + 90, OkCaption(), 10, OkKey);
+  DrawClickableButton(x + 110, y + 90, CancelCaption(), 10, CancelKey);
   // The hot letters in bold: the first text leaves BoldFont selected for the
   // second, which switches back.
   DrawMarkup(x + 45, y + 92, Tis("\x02ต"), false);
@@ -249,14 +265,14 @@ bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& line
     if (selection == Ok) {
       FillBox(x + 108, y + 88, x + 181, y + 115, 7);
       SetColour(Black);
-      DrawButton(x + 110, y + 90, CancelCaption(), 10);
+      DrawClickableButton(x + 110, y + 90, CancelCaption(), 10, CancelKey);
       DrawMarkup(x + 122, y + 92, Tis("\x02ย\x01"), false);
       BlackRectangle(x + 25, y + 90, x + 94, y + 113);
       answer = true;
     } else if (selection == Cancel) {
       FillBox(x + 23, y + 88, x + 96, y + 115, 7);
       SetColour(Black);
-      DrawButton(x + 25, y + 90, OkCaption(), 10);
+      DrawClickableButton(x + 25, y + 90, OkCaption(), 10, OkKey);
       DrawMarkup(x + 45, y + 92, Tis("\x02ต\x01"), false);
       BlackRectangle(x + 110, y + 90, x + 179, y + 113);
       answer = false;
@@ -310,6 +326,12 @@ void DrawSmiley(int x, int y) {
   plat::Arc(x + 10, y + 9, 225, 320, 6);
   FillBox(x + 5, y + 7, x + 6, y + 8, 0);
   FillBox(x + 14, y + 7, x + 15, y + 8, 0);
+}
+
+void RegisterButtonClick(int x, int y, const std::string& caption, int extra_height, plat::PcKey key) {
+  const int x2 = x + TextWidth(caption) + 5;
+  const int y2 = y + extra_height + 14;
+  plat::RegisterClick(x - 1, y - 1, x2 + 1, y2, {key});
 }
 
 void PressButton(int x, int y, const std::string& caption, int extra_height, int pause_ms, bool spring_back) {

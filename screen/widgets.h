@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "screen/run_state.h"
 
 // A solid box in `colour`.
@@ -26,6 +27,10 @@ bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& line
 // A dialog button drawn pressed in black, held for pause_ms, then drawn in
 // its normal look again unless it is to stay pressed.
 void PressButton(int x, int y, const std::string& caption, int extra_height, int pause_ms, bool spring_back);
+
+// A click on the button DrawButton draws at (x, y) with this caption and
+// extra height gives `key` (its black outline included); see plat::RegisterClick.
+void RegisterButtonClick(int x, int y, const std::string& caption, int extra_height, plat::PcKey key);
 
 void DrawThaiFlag(int x, int y);
 void DrawEnglishFlag(int x, int y);

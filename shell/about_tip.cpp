@@ -73,6 +73,7 @@ void ShowTipOfTheDay() {
   SetColour(Black);
   const std::string ok = Tis("  ตกลง  ");
   DrawButton(285, 315, ok, 10);
+  RegisterButtonClick(285, 315, ok, 10, {KeyEnter, 28});  // any key closes the tip
 
   // Nothing limits a tip's length: an eighth line is drawn below the page.
   for (int d = 0; found && plat::ReadTextLine(file, line) && !IsTipMarker(line); d += 22) {

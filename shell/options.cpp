@@ -58,6 +58,10 @@ void SetMinimumSpeed() {
   DrawButton(241, 240, enter, 12);
   DrawButton(306, 240, down, 12);
   DrawButton(371, 240, up, 12);
+  RegisterButtonClick(176, 240, esc, 12, {KeyEsc, 1});
+  RegisterButtonClick(241, 240, enter, 12, {KeyEnter, 28});
+  RegisterButtonClick(306, 240, down, 12, {0, KeyDown});
+  RegisterButtonClick(371, 240, up, 12, {0, KeyUp});
   DrawFrame(165, 233, 443, 285, 2, 1);
 
   DrawMarkup(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), false);

@@ -21,6 +21,8 @@ bool final_shot_taken = false;
 bool quit = false;
 std::vector<ToneEvent> tones;
 std::vector<std::string> shots;
+ClickKeys click_keys;  // the keys of the last click, still to be taken
+int click_taken = 0;
 
 // PC clock ticks: a poll that finds no key lets time run to the next tick.
 constexpr int64_t TickMs = 55;
@@ -66,27 +68,43 @@ void HOpen() {}
 void HClose() {}
 void HPresent(const uint8_t*, int, int, int, int) {}
 
-bool HWaitKey(int timeout_ms) {
-  BeforeWait();
-  if (quit) return true;
-  if (now >= key_due) return true;
-  if (timeout_ms < 0) {
-    now = key_due;
-    return true;
-  }
-  // A poll: time runs on to the next clock tick (or the key, if sooner).
-  const int64_t step = timeout_ms > 0 ? timeout_ms : TickMs - now % TickMs;
-  now = std::min(key_due, now + step);
-  return now >= key_due;
-}
-
-PcKey HTakeKey() {
-  BeforeWait();
-  if (quit) return {27, 1};
-  const PcKey key = config.keys[next_key].key;
+void NextEntry() {
   ++next_key;
   key_due_known = false;
   shot_taken = false;
+}
+
+bool HWaitKey(int timeout_ms) {
+  for (;;) {
+    if (click_taken < click_keys.count) return true;
+    BeforeWait();
+    if (quit) return true;
+    if (now < key_due) {
+      if (timeout_ms >= 0) {
+        // A poll: time runs on to the next clock tick (or the key, if sooner).
+        const int64_t step = timeout_ms > 0 ? timeout_ms : TickMs - now % TickMs;
+        now = std::min(key_due, now + step);
+        if (now < key_due) return false;
+      }
+      now = key_due;
+    }
+    const ScriptedKey& entry = config.keys[next_key];
+    if (!entry.click) return true;
+    // A click arrives: it gives the keys registered where it lands now.
+    click_keys = ClickAt(entry.click_x, entry.click_y);
+    click_taken = 0;
+    NextEntry();
+    if (click_keys.count > 0) return true;
+    if (timeout_ms >= 0) return false;  // nothing there; the poll finds no key
+  }
+}
+
+PcKey HTakeKey() {
+  if (click_taken < click_keys.count) return click_keys.keys[click_taken++];
+  if (!HWaitKey(-1) || quit) return {27, 1};
+  if (click_taken < click_keys.count) return click_keys.keys[click_taken++];
+  const PcKey key = config.keys[next_key].key;
+  NextEntry();
   return key;
 }
 
@@ -123,6 +141,8 @@ void UseHeadlessBackend(const HeadlessConfig& cfg) {
   shot_taken = false;
   final_shot_taken = false;
   quit = false;
+  click_keys = {};
+  click_taken = 0;
   tones.clear();
   shots.clear();
   UseBackend(&headless_backend);

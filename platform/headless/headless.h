@@ -20,6 +20,11 @@ struct ScriptedKey {
   PcKey key;
   int wait_ms;              // virtual time that passes before the key arrives
   std::string shot_before;  // non-empty: a screenshot is due before this key
+  // A left click at (click_x, click_y) instead of a key: when it is due it
+  // gives the keys registered there (ClickAt), or nothing.
+  bool click = false;
+  int click_x = 0;
+  int click_y = 0;
 };
 struct ToneEvent {
   int64_t at_ms;
@@ -37,9 +42,10 @@ struct HeadlessConfig {
 void UseHeadlessBackend(const HeadlessConfig& config);
 // Reads a key script into config.keys and config.final_shot: one command a
 // line, '#' comments: "key NAME..." (see PcKeyFromName), "type TEXT" (each
-// character as the US key that types it), "wait MS" (virtual time before
-// the next key), "shot NAME" (a screenshot when the program next waits for
-// a key after all earlier keys are used). False with a message on a bad line.
+// character as the US key that types it), "click X Y" (a left click at
+// screen pixel X, Y), "wait MS" (virtual time before the next key or click),
+// "shot NAME" (a screenshot when the program next waits for a key after all
+// earlier keys are used). False with a message on a bad line.
 bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error);
 const std::vector<ToneEvent>& HeadlessTones();
 // Screenshots written so far (file names).

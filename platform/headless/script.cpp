@@ -44,6 +44,23 @@ struct ScriptReader {
     return "";
   }
 
+  // A left click at a screen pixel, in place of a key.
+  std::string Click(const std::string& rest) {
+    std::istringstream numbers(rest);
+    int x = 0, y = 0;
+    std::string extra;
+    if (!(numbers >> x >> y) || (numbers >> extra)) return "click needs X Y";
+    if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return "click outside the screen";
+    ScriptedKey click = {{0, 0}, pending_wait, pending_shot};
+    click.click = true;
+    click.click_x = x;
+    click.click_y = y;
+    config.keys.push_back(click);
+    pending_wait = 0;
+    pending_shot.clear();
+    return "";
+  }
+
   std::string Wait(const std::string& rest) {
     char* tail = nullptr;
     const long ms = std::strtol(rest.c_str(), &tail, 10);
@@ -64,6 +81,7 @@ struct ScriptReader {
   std::string Command(const std::string& command, const std::string& rest) {
     if (command == "key") return Key(rest);
     if (command == "type") return Type(rest);
+    if (command == "click") return Click(rest);
     if (command == "wait") return Wait(rest);
     if (command == "shot") return Shot(rest);
     return "unknown command " + command;

@@ -9,6 +9,10 @@
 // [SECTION] The backend table
 #include <SDL.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,9 +21,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sharp_scale.h"
+#include "platform/sdl/x11_probe.h"
 
 namespace plat {
 namespace {
@@ -36,106 +43,158 @@ constexpr int64_t TickDivisor = 65536;
 struct Display {
   SDL_Window* window = nullptr;
   SDL_Surface* surface = nullptr;  // the window surface; null when it must be fetched again
-  SDL_Surface* staging = nullptr;  // 32-bit copy of the screen for surfaces that are not 32-bit
-  int scale = 1;
-  int offset_x = 0;  // where the scaled screen starts in the window
-  int offset_y = 0;
+  SDL_Surface* staging = nullptr;  // 32-bit picture for window surfaces that are not 32-bit
+  ScaleLayout layout;
+  bool whole_only = false;    // --integer: whole-number scaling only
   uint32_t colours[16] = {};  // the palette in the window surface's pixel format
   bool fullscreen = false;
+  bool stale = true;  // the surface does not hold the screen yet: scale all of it
+  // The window opens hidden and is shown with its first frame; that frame
+  // goes out when the window is first exposed (or after a short wait).
+  bool shown = false;
+  bool awaiting_expose = false;
+  uint64_t shown_at_ms = 0;
+  // Window rectangles scaled but not yet sent; all of it once they run out.
+  static constexpr int MaxPending = 16;
+  SDL_Rect pending[MaxPending] = {};
+  int pending_count = 0;
+  bool pending_all = false;
+  // Where the window stood before full screen, for desktops without a
+  // window manager, where SDL cannot ask one to put it back.
+  SDL_Rect windowed = {};
 };
 Display display;
 
+// How long a shown window waits for its first expose before its first frame
+// goes out anyway.
+constexpr uint64_t ExposeWaitMs = 200;
+
 // Fetches the window surface after a change of size and lays the screen out
-// in it: the largest whole scale that fits, centred on black.
+// in it: the largest 4:3 picture (or whole multiple), centred on black.
 bool EnsureSurface() {
   if (display.window == nullptr) return false;
   if (display.surface != nullptr) return true;
   SDL_Surface* surface = SDL_GetWindowSurface(display.window);
   if (surface == nullptr) return false;
   display.surface = surface;
-  display.scale = std::max(1, std::min(surface->w / ScreenWidth, surface->h / ScreenHeight));
-  display.offset_x = std::max(0, (surface->w - ScreenWidth * display.scale) / 2);
-  display.offset_y = std::max(0, (surface->h - ScreenHeight * display.scale) / 2);
+  display.layout = LayoutScreen(surface->w, surface->h, display.whole_only);
   for (int i = 0; i < 16; ++i) {
     const uint32_t rgb = VgaPalette[i];
     display.colours[i] = SDL_MapRGB(surface->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
   }
+  if (display.staging != nullptr) {
+    SDL_FreeSurface(display.staging);
+    display.staging = nullptr;
+  }
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  display.stale = true;
   return true;
 }
 
-// Scales the screen rectangle into a 32-bit window surface, pixel by pixel.
-void CopyScaled32(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
+// Scales the screen rectangle into the window surface; false when nothing
+// could be drawn.
+bool ScaleIntoSurface(const uint8_t* pixels, int x1, int y1, int x2, int y2, SDL_Rect& changed) {
   SDL_Surface* s = display.surface;
-  const int scale = display.scale;
-  const int width = (x2 - x1 + 1) * scale;
-  for (int y = y1; y <= y2; ++y) {
-    const int out_y = display.offset_y + y * scale;
-    if (out_y + scale > s->h) break;
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + out_y * s->pitch) + display.offset_x +
-                x1 * scale;
-    const uint8_t* in = pixels + y * ScreenWidth + x1;
-    uint32_t* out = row;
-    for (int x = x1; x <= x2; ++x) {
-      const uint32_t colour = display.colours[*in++ & 15];
-      for (int k = 0; k < scale; ++k) *out++ = colour;
-    }
-    for (int k = 1; k < scale; ++k) {
-      std::memcpy(reinterpret_cast<uint8_t*>(row) + k * s->pitch, row, width * sizeof(uint32_t));
-    }
-  }
-}
-
-// Any other surface format: through a 32-bit copy and SDL's scaling blitter.
-void CopyScaledBlit(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
-  if (display.staging == nullptr) {
-    display.staging = SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_XRGB8888);
-    if (display.staging == nullptr) return;
-  }
-  for (int y = y1; y <= y2; ++y) {
-    auto* out =
-        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(display.staging->pixels) + y * display.staging->pitch);
-    for (int x = x1; x <= x2; ++x) out[x] = VgaPalette[pixels[y * ScreenWidth + x] & 15];
-  }
-  SDL_Rect from = {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
-  SDL_Rect to = {display.offset_x + x1 * display.scale, display.offset_y + y1 * display.scale, from.w * display.scale,
-                 from.h * display.scale};
-  SDL_BlitScaled(display.staging, &from, display.surface, &to);
-}
-
-void Present(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, ScreenWidth - 1);
-  y2 = std::min(y2, ScreenHeight - 1);
-  if (x1 > x2 || y1 > y2 || !EnsureSurface()) return;
-  SDL_Surface* s = display.surface;
-  const bool direct =
-      s->format->BytesPerPixel == 4 && ScreenWidth * display.scale <= s->w && ScreenHeight * display.scale <= s->h;
-  if (direct) {
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    CopyScaled32(pixels, x1, y1, x2, y2);
+  TargetRect r;
+  if (s->format->BytesPerPixel == 4) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    r = ScaleScreenRect(pixels, display.colours, display.layout, x1, y1, x2, y2, static_cast<uint32_t*>(s->pixels),
+                        s->pitch / 4);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   } else {
-    CopyScaledBlit(pixels, x1, y1, x2, y2);
+    // Any other format: a 32-bit picture of the window, converted by SDL.
+    if (display.staging == nullptr) {
+      display.staging = SDL_CreateRGBSurfaceWithFormat(0, s->w, s->h, 32, SDL_PIXELFORMAT_XRGB8888);
+      if (display.staging == nullptr) return false;
+    }
+    r = ScaleScreenRect(pixels, VgaPalette, display.layout, x1, y1, x2, y2,
+                        static_cast<uint32_t*>(display.staging->pixels), display.staging->pitch / 4);
+    SDL_Rect area = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
+    if (r.x1 <= r.x2) SDL_BlitSurface(display.staging, &area, s, &area);
   }
-  SDL_Rect changed = {display.offset_x + x1 * display.scale, display.offset_y + y1 * display.scale,
-                      (x2 - x1 + 1) * display.scale, (y2 - y1 + 1) * display.scale};
-  SDL_UpdateWindowSurfaceRects(display.window, &changed, 1);
+  if (r.x1 > r.x2) return false;
+  changed = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
+  return true;
 }
 
-// After a resize or an expose: the whole window again.
-void PresentAll() {
+// A new surface gets the whole screen, and the whole window goes out.
+void ScaleAllIfStale() {
+  if (!display.stale) return;
+  SDL_Rect changed;
+  ScaleIntoSurface(ScreenPixels(), 0, 0, ScreenWidth - 1, ScreenHeight - 1, changed);
+  display.stale = false;
+  display.pending_all = true;
+}
+
+// The backend's present: the rectangle is scaled now and sent with the rest
+// of the change when the tutor next waits (ShowPending).
+void Present(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
   if (!EnsureSurface()) return;
-  Present(ScreenPixels(), 0, 0, ScreenWidth - 1, ScreenHeight - 1);
-  SDL_UpdateWindowSurface(display.window);
+  if (display.stale) {
+    ScaleAllIfStale();
+    return;
+  }
+  SDL_Rect changed;
+  if (!ScaleIntoSurface(pixels, x1, y1, x2, y2, changed)) return;
+  if (display.pending_count == Display::MaxPending) {
+    display.pending_all = true;
+  } else {
+    display.pending[display.pending_count++] = changed;
+  }
 }
 
+// Sends what was scaled since the last wait, in one present.
+void ShowPending() {
+  if (!display.pending_all && display.pending_count == 0) return;
+  if (display.window == nullptr) return;
+  if (!display.shown) {
+    SDL_ShowWindow(display.window);
+    display.shown = true;
+    display.awaiting_expose = true;
+    display.shown_at_ms = SDL_GetTicks64();
+  }
+  if (display.awaiting_expose) return;
+  if (display.pending_all)
+    SDL_UpdateWindowSurface(display.window);
+  else
+    SDL_UpdateWindowSurfaceRects(display.window, display.pending, display.pending_count);
+  display.pending_all = false;
+  display.pending_count = 0;
+}
+
+// The window's size changed, or its contents were lost (exposed): all of it
+// again, once. The first expose of a new window lets its first frame out.
+void ShowAll(bool resized, bool exposed) {
+  if (resized) display.surface = nullptr;
+  if (!EnsureSurface()) return;
+  ScaleAllIfStale();
+  display.pending_all = true;
+  if (exposed) display.awaiting_expose = false;
+  ShowPending();
+}
+
+// SDL asks the window manager for full screen; without one (a bare X
+// server) it only moves the window and cannot put it back, so the window is
+// made to cover the display by hand.
 void ToggleFullscreen() {
+  const bool managed = WindowManagerPresent(display.window);
+  if (!display.fullscreen) {
+    SDL_GetWindowPosition(display.window, &display.windowed.x, &display.windowed.y);
+    SDL_GetWindowSize(display.window, &display.windowed.w, &display.windowed.h);
+  }
   display.fullscreen = !display.fullscreen;
-  SDL_SetWindowFullscreen(display.window, display.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  display.surface = nullptr;
-  PresentAll();
+  if (managed) {
+    SDL_SetWindowFullscreen(display.window, display.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else {
+    // No window manager: the window itself covers the display and goes back.
+    SDL_Rect bounds = display.windowed;
+    const int index = SDL_GetWindowDisplayIndex(display.window);
+    if (display.fullscreen && SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) bounds = display.windowed;
+    SDL_SetWindowBordered(display.window, display.fullscreen ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowPosition(display.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(display.window, bounds.w, bounds.h);
+  }
+  ShowAll(true, false);
 }
 
 void OpenWindow() {
@@ -158,17 +217,23 @@ void OpenWindow() {
     constexpr int TitleBarAllowance = 48;
     scale = std::max(1, std::min(usable.w / ScreenWidth, (usable.h - TitleBarAllowance) / ScreenHeight));
   }
-  display.window = SDL_CreateWindow("Kelvarind Typing Tutor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    ScreenWidth * scale, ScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+  display.window =
+      SDL_CreateWindow("Kelvarind Typing Tutor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
+                       ScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (display.window == nullptr) {
     std::fprintf(stderr, "kltt: cannot open the 640x480 screen: %s\n", SDL_GetError());
     std::exit(1);
   }
   SDL_SetWindowMinimumSize(display.window, ScreenWidth, ScreenHeight);
-  // Keys are read as physical keys; no input method gets in between.
+  // Keys are read as physical keys; no input method gets in between. Only
+  // button presses of the mouse matter: its moves wake nobody.
   SDL_StopTextInput();
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  SDL_EventState(SDL_MOUSEWHEEL, SDL_IGNORE);
+  SDL_EventState(SDL_MOUSEBUTTONUP, SDL_IGNORE);
+  SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
   display.surface = nullptr;
-  PresentAll();
+  display.shown = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -235,6 +300,17 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   typematic.next_ms = SDL_GetTicks64() + RepeatDelayMs;
 }
 
+// A left click at a window pixel: the keys registered at the screen pixel
+// under it join the buffer.
+void OnClick(int window_x, int window_y) {
+  const ScaleLayout& l = display.layout;
+  const int px = window_x - l.offset_x, py = window_y - l.offset_y;
+  if (px < 0 || py < 0 || px >= l.picture_w || py >= l.picture_h) return;
+  const ClickKeys keys = ClickAt(static_cast<int>(int64_t{px} * ScreenWidth / l.picture_w),
+                                 static_cast<int>(int64_t{py} * ScreenHeight / l.picture_h));
+  for (int i = 0; i < keys.count; ++i) PushKey(keys.keys[i]);
+}
+
 void HandleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -246,14 +322,16 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       if (event.key.keysym.scancode == typematic.held) typematic.held = -1;
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) OnClick(event.button.x, event.button.y);
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          display.surface = nullptr;
-          PresentAll();
+          ShowAll(true, false);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          PresentAll();
+          ShowAll(false, true);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           typematic.held = -1;
@@ -287,10 +365,12 @@ void WaitEvents(uint64_t deadline_ms, bool stop_on_key) {
     const uint64_t now = SDL_GetTicks64();
     RunTypematic(now);
     CloseIdleSpeaker(now);
+    if (display.awaiting_expose && now >= display.shown_at_ms + ExposeWaitMs) ShowAll(false, true);
     if (stop_on_key && (buffer.count > 0 || quit)) return;
     if (now >= deadline_ms) return;
     uint64_t wake = deadline_ms;
     if (typematic.held >= 0) wake = std::min(wake, typematic.next_ms);
+    if (display.awaiting_expose) wake = std::min(wake, display.shown_at_ms + ExposeWaitMs);
     wake = std::min(wake, SpeakerIdleDeadline());
     const int timeout = wake == Forever ? -1 : static_cast<int>(std::max<uint64_t>(1, wake - now));
     if (SDL_WaitEventTimeout(&event, timeout)) HandleEvent(event);
@@ -334,9 +414,57 @@ void SpeakerCallback(void*, Uint8* stream, int length) {
   }
 }
 
+// True when a tone could be heard at all: a driver chosen by the user, a
+// sound server, or a sound card's playback device. Without any of them the
+// audio libraries are not even started (they would only complain).
+bool SoundPossible() {
+  if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen != nullptr && *chosen != 0) return true;
+  if (std::getenv("PULSE_SERVER") != nullptr) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      const std::string path = std::string(run) + socket;
+      if (access(path.c_str(), F_OK) == 0) return true;
+    }
+  }
+  bool card = false;
+  if (DIR* dir = opendir("/dev/snd")) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') card = true;
+    }
+    closedir(dir);
+  }
+  return card;
+}
+
+// libasound writes its errors to standard error ("ALSA lib ... cannot find
+// card"); the speaker has no use for them. Its handler is set through the
+// library itself, loaded here first so that SDL's later load finds it.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+  using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaError);  // the library stays loaded: it keeps the handler
+  } else {
+    dlclose(alsa);
+  }
+}
+
 bool OpenSpeaker() {
   if (speaker.device != 0) return true;
   if (speaker.unavailable) return false;
+  if (!SoundPossible()) {
+    speaker.unavailable = true;
+    return false;
+  }
+  static bool alsa_quiet = false;
+  if (!alsa_quiet) {
+    QuietenAlsa();
+    alsa_quiet = true;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     speaker.unavailable = true;
     return false;
@@ -465,12 +593,15 @@ void CloseSdl() {
   // sound device may take a moment to let go.
   if (display.staging != nullptr) SDL_FreeSurface(display.staging);
   if (display.window != nullptr) SDL_DestroyWindow(display.window);
+  const bool whole_only = display.whole_only;
   display = Display{};
+  display.whole_only = whole_only;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   CloseSpeaker();
 }
 
 bool WaitKeySdl(int timeout_ms) {
+  ShowPending();
   if (display.window == nullptr) {
     // No window, no keys: sleep instead of spinning.
     SDL_Delay(timeout_ms < 0 ? 55 : static_cast<Uint32>(timeout_ms));
@@ -492,6 +623,7 @@ PcKey TakeKeySdl() {
 }
 
 void DelaySdl(int duration_ms) {
+  ShowPending();
   if (duration_ms <= 0) return;
   if (display.window == nullptr) {
     SDL_Delay(static_cast<Uint32>(duration_ms));
@@ -524,6 +656,24 @@ bool SdlVideoAvailable() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
+}
+
+void SetSdlWholeScalingOnly(bool whole_only) {
+  display.whole_only = whole_only;
+  display.surface = nullptr;
+}
+
+void ShowSdlPresented() {
+  // No expose to wait for: a benchmark sends at once.
+  if (!display.shown) ShowPending();
+  display.awaiting_expose = false;
+  ShowPending();
+}
+
+void SetSdlWindowSize(int width, int height) {
+  if (display.window == nullptr) return;
+  SDL_SetWindowSize(display.window, width, height);
+  ShowAll(true, true);
 }
 
 void UseSdlBackend() {

@@ -8,4 +8,14 @@ namespace plat {
 // stop the program (benchmarks skip without one).
 bool SdlVideoAvailable();
 
+// kltt --integer: the screen is scaled by whole factors only (a 1366x768
+// display shows it at 640x480); otherwise it fills the window sharply
+// (platform/sdl/sharp_scale.h).
+void SetSdlWholeScalingOnly(bool whole_only);
+
+// Benchmarks: sends what the last presents scaled, as a wait would, and
+// sizes the window.
+void ShowSdlPresented();
+void SetSdlWindowSize(int width, int height);
+
 }  // namespace plat

@@ -204,4 +204,16 @@ TEST_F(KeyboardTest, GoldenFingerChart) {
   EXPECT_TRUE(testsupport::MatchesGolden("keyboard-finger-chart"));
 }
 
+// The keys of the on-screen keyboard are pictures: a click on one is no key.
+TEST_F(KeyboardTest, AClickOnTheKeyboardDoesNothing) {
+  for (Course course : {Course::Thai, Course::English}) {
+    Start("click 207 330\nclick 300 400\nkey a\n");
+    DrawExerciseScreen(course);
+    for (int y = 230; y <= 430; y += 2)
+      for (int x = 60; x <= 570; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+    WaitKeyWithScan();
+    EXPECT_EQ(LastKey, 'a');
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "menu/menu.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
@@ -418,6 +419,147 @@ TEST_F(MenuTest, ExitConfirmationWithEitherButtonFocused) {
     testsupport::ShowPixels(testsupport::Recorded("k")[1]->pixels);
     EXPECT_TRUE(testsupport::MatchesGolden(prefix + "cancel"));
   }
+}
+
+// --- Clicks ------------------------------------------------------------------
+
+// The centre of a menu's title on the bar and of one of its items.
+std::string ClickTitle(int m) { return "click " + std::to_string(Menus[m].captionX[0] + 40) + " 45\n"; }
+std::string ClickItem(int m, int item) {
+  return "click " + std::to_string(Menus[m].x1 + 40) + " " + std::to_string(Menus[m].y1 + 20 * item - 10) + "\n";
+}
+
+// The main loop's one step: a key code read and handed to MainKey.
+void MainStep() {
+  uint8_t code = 0;
+  ReadKeyCode(code);
+  MainKey(code);
+}
+
+// The key a script still holds after the menu has let go.
+uint8_t NextCode() {
+  uint8_t code = 0;
+  ReadKeyCode(code);
+  return code;
+}
+
+TEST_F(MenuTest, AClickOnATitleOpensItsMenuAndOnAnItemRunsIt) {
+  ResetMenus();
+  for (int m = 1; m <= 5; ++m) {
+    for (int item = 1; item <= Menus[m].itemCount; ++item) {
+      if (m == 1 && item == 5) continue;  // Exit asks first (below)
+      SCOPED_TRACE(std::to_string(m) + "." + std::to_string(item));
+      // Another item highlighted first: the click finds its own item anyway.
+      Start(ClickTitle(m) + "key Down\n" + ClickItem(m, item) + "key Esc z\n");
+      MainStep();
+      EXPECT_EQ(ran, std::vector<std::string>{std::to_string(m) + "." + std::to_string(item)});
+      EXPECT_EQ(CurrentMenu, m);
+      EXPECT_EQ(SelectedItem[m], item);
+      EXPECT_EQ(NextCode(), 'z');
+      EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
+    }
+  }
+}
+
+TEST_F(MenuTest, ExitByClicksAsksAndTheButtonsAnswer) {
+  ResetMenus();
+  // OK of the exit question at (210, 150) is at (235, 240), Cancel at (320, 240).
+  Start(ClickTitle(1) + ClickItem(1, 5) + "click 270 252\nkey z\n");
+  MainStep();
+  EXPECT_EQ(ExitRequested, 1);
+  EXPECT_EQ(NextCode(), 'z');
+
+  Start(ClickTitle(1) + ClickItem(1, 5) + "click 355 252\nkey Esc z\n");
+  MainStep();
+  EXPECT_EQ(ExitRequested, 0);
+  EXPECT_EQ(SelectedItem[1], 5);
+  EXPECT_EQ(NextCode(), 'z');
+
+  // The box's close box is Esc, which is Cancel.
+  Start("click 229 167\nkey z\n");
+  MainKey('-');
+  EXPECT_EQ(ExitRequested, 0);
+  EXPECT_EQ(NextCode(), 'z');
+  EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
+}
+
+TEST_F(MenuTest, ClicksWhileAMenuIsOpen) {
+  ResetMenus();
+  struct Case {
+    const char* what;
+    std::string clicks;  // after File was opened by its title
+    int menu;            // CurrentMenu when the menu has closed
+    int file_item;       // SelectedItem of File then
+  } cases[] = {
+      {"another title opens its menu; outside closes it", ClickTitle(3) + "click 600 300\n", 3, 1},
+      {"the open menu's own title closes it", ClickTitle(1), 1, 1},
+      {"the pull-down's border and shadow take no click", "click 8 100\nclick 188 162\nkey Down Esc\n", 1, 2},
+      {"the filler button is outside the pull-down", "click 540 45\n", 1, 1},
+      {"the main window's close box is Esc", "click 19 17\n", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(ClickTitle(1) + c.clicks + "key z\n");
+    MainStep();
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(MenuOpen, 0);
+    EXPECT_EQ(CurrentMenu, c.menu);
+    EXPECT_EQ(SelectedItem[1], c.file_item);
+    EXPECT_EQ(NextCode(), 'z');  // the menu closed by the clicks, not by the script's end
+    EXPECT_TRUE(testsupport::ScreenNow() == main_screen);
+  }
+}
+
+// A rectangle that should take clicks, and the first key a click there gives.
+struct ClickArea {
+  int x1, y1, x2, y2;
+  uint8_t character, scan;
+  bool Has(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+
+// Over the whole screen, on a grid: a click inside one of the areas (the
+// last listed wins) gives its key; elsewhere it gives `none`, but nothing
+// inside `quiet`.
+void ExpectClicks(const std::vector<ClickArea>& areas, plat::PcKey none, const ClickArea* quiet) {
+  for (int y = 0; y < 480; y += 3) {
+    for (int x = 0; x < 640; x += 3) {
+      plat::PcKey want = quiet && quiet->Has(x, y) ? plat::PcKey{0, 0} : none;
+      for (const ClickArea& a : areas)
+        if (a.Has(x, y)) want = {a.character, a.scan};
+      const plat::ClickKeys got = plat::ClickAt(x, y);
+      const plat::PcKey first = got.count > 0 ? got.keys[0] : plat::PcKey{0, 0};
+      ASSERT_TRUE(first.character == want.character && first.scan == want.scan)
+          << "at " << x << "," << y << ": " << int(first.character) << "/" << int(first.scan);
+    }
+  }
+}
+
+// The keys a click gives at the main level and with File open, against the
+// rectangles that should take clicks: nothing elsewhere takes one.
+TEST_F(MenuTest, NothingElsewhereTakesAClick) {
+  ResetMenus();
+  Start();
+  std::vector<ClickArea> main_level = {{8, 7, 30, 28, KeyEsc, 1}};  // the main window's close box
+  const uint8_t hot[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
+  for (int m = 1; m <= 5; ++m)
+    main_level.push_back({Menus[m].captionX[0] - 1, 33, Menus[m].captionX[0] + 86, 58, 0, hot[m]});
+  ExpectClicks(main_level, {0, 0}, nullptr);
+
+  // File open: its title is Esc, its items begin with PgUp or PgDn, the
+  // pull-down and its shadow take nothing else, and outside is Esc.
+  CurrentMenu = 1;
+  OpenMenu(1);
+  std::vector<ClickArea> open = main_level;
+  open[1].character = KeyEsc;
+  open[1].scan = 1;
+  const ClickArea pull_down = {Menus[1].x1, Menus[1].y1, Menus[1].x2 + 3, Menus[1].y2 + 3, 0, 0};
+  for (int item = 1; item <= 5; ++item)
+    open.push_back(
+        {Menus[1].x1 + 1, 39 + 20 * item, Menus[1].x2 - 1, 58 + 20 * item, 0, item <= 3 ? KeyPgUp : KeyPgDn});
+  ExpectClicks(open, {KeyEsc, 1}, &pull_down);
+  CloseMenu();
+  DrawMenuTitle(1);
+  ExpectClicks(main_level, {0, 0}, nullptr);
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ TEST(ReportsTest, OverallReportPages) {
       {"three, letters, Enter", 3, {"P", "P", "P", "H", "Enter"}, {1, 2, 3, 1, 3}},
       {"three, other keys ignored", 3, {"Left", "a", "PgDn", "Enter"}, {1, 1, 1, 1}},
       {"one student", 1, {"Up", "Down", "Down", "Esc"}, {1, 1, 1, 1}},
+      // The buttons take clicks: Esc at (276, 300), Down at (341, 300), Up at (406, 300).
+      {"three, clicks",
+       3,
+       {"click 436 313", "click 371 313", "click 200 200", "click 371 313", "click 306 313"},
+       {1, 3, 1, 1, 2}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -83,7 +88,10 @@ TEST(ReportsTest, OverallReportPages) {
                                                                  ThreeStudents.begin() + c.students);
     flowtest::StoreStudents(students);
     std::string script = Past + "key Alt+R Down Enter\n";
-    for (size_t i = 0; i < c.keys.size(); ++i) script += "shot s" + std::to_string(i) + "\nkey " + c.keys[i] + "\n";
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      const bool click = c.keys[i].rfind("click ", 0) == 0;
+      script += "shot s" + std::to_string(i) + "\n" + (click ? "" : "key ") + c.keys[i] + "\n";
+    }
     script += "shot closed\n";
     EXPECT_EQ(testsupport::RunReplay(script, "--shots ."), 0) << c.what << dir.Read("replay.err");
 

@@ -438,4 +438,47 @@ TEST_F(WidgetsTest, SmileyIsAYellowFaceWithEyesAndMouth) {
   EXPECT_EQ(Pixel(94, 94), 0);    // the panel's outline
 }
 
+// A click on the warning's OK is a key that closes it; a click elsewhere on
+// the box, or around it, is nothing. Once gone, the box takes no clicks.
+TEST_F(WidgetsTest, WarningOkTakesAClickAndNothingElseDoes) {
+  // The box at (150, 160): OK at (285, 250)-(354, 274), the close box at (159, 168).
+  Start("click 200 210\nclick 20 20\nclick 320 262\nkey z\n");
+  ShowWarning(150, 160, MessageBlock{"Line one", "Line two"});
+  EXPECT_EQ(plat::HeadlessKeysTaken(), 3u);
+  uint8_t code = 0;
+  ReadKeyCode(code);
+  EXPECT_EQ(code, 'z');
+  for (int y = 150; y <= 300; y += 2)
+    for (int x = 140; x <= 510; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+
+  Start("click 169 177\n");  // the close box: Esc, which any key is
+  ShowWarning(150, 160, MessageBlock{});
+  EXPECT_EQ(plat::HeadlessKeysTaken(), 1u);
+  EXPECT_FALSE(plat::QuitRequested());
+}
+
+TEST_F(WidgetsTest, ConfirmButtonsAnswerAtOnceAndTheBoxLeavesNoClicks) {
+  struct Case {
+    const char* script;
+    bool answer;
+  } cases[] = {
+      {"click 270 252\n", true},                        // OK
+      {"click 355 252\n", false},                       // Cancel
+      {"key Right\nclick 270 252\n", true},             // OK, though Cancel had the focus
+      {"key Right\nkey Left\nclick 355 252\n", false},  // the focus redrew Cancel: still clickable
+      {"click 229 167\n", false},                       // the close box: Esc
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Start(std::string(c.script) + "key z\n");
+    FillBox(0, 0, 639, 479, 7);
+    EXPECT_EQ(ConfirmBox(210, 150, "Title", MessageBlock{"Sure", "?"}), c.answer);
+    uint8_t code = 0;
+    ReadKeyCode(code);
+    EXPECT_EQ(code, 'z');
+    for (int y = 130; y <= 300; y += 2)
+      for (int x = 190; x <= 430; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+  }
+}
+
 }  // namespace

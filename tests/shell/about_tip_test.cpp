@@ -134,6 +134,20 @@ TEST(TipOfTheDayTest, DeliveredTip) {
   EXPECT_TRUE(testsupport::MatchesGolden("flow-tip"));
 }
 
+// The tip's OK takes a click, which closes it as a key does; a click on the
+// page does nothing, and the box leaves no clicks behind.
+TEST(TipOfTheDayTest, OkTakesAClick) {
+  TempDir dir;
+  // OK at (285, 315)-(354, 339).
+  testsupport::StartHeadless("click 300 200\nclick 320 327\nkey x\n");
+  DrawMainScreen();
+  ShowTipOfTheDay();
+  EXPECT_EQ(plat::HeadlessKeysTaken(), 2u);
+  EXPECT_EQ(plat::ReadKey(), 'x');
+  for (int y = 100; y <= 350; y += 2)
+    for (int x = 140; x <= 500; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+}
+
 // The About box reads the same in both menu languages; only the title
 // changes. Any key closes it and leaves the main body behind.
 TEST(AboutBoxTest, SameTextsInBothLanguages) {

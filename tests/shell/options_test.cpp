@@ -87,6 +87,9 @@ TEST(OptionsTest, MinimumSpeed) {
       {"up to 80 and on", 78, 1, "key Up Up Up Up Enter", 80, 80, 2},
       {"down at 20", 20, 1, "key Down Enter", 20, 20, 1},
       {"down at 20, sound off", 20, 0, "key Down Down Enter", 20, 20, 0},
+      // The buttons take clicks: Up at (371, 240), Enter at (241, 240), Esc at (176, 240).
+      {"clicks: up, up, Enter", 25, 1, "click 400 253\nclick 400 253\nclick 300 100\nclick 270 253", 27, 27, 0},
+      {"clicks: down, Esc", 25, 1, "click 335 253\nclick 205 253", 24, 25, 0},
   };
   for (const Case& c : cases) {
     StartOptions(c.keys, c.sound);
