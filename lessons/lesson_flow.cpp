@@ -48,7 +48,7 @@ void StoreProgress(Course course, int16_t page) {
   if (lesson != StoredLesson(course)) LessonBestSpeed = 0.0;
   if (lesson != StoredLesson(course) || LessonBestSpeed > StoredSpeed(course)) StoredSpeed(course) = LessonBestSpeed;
   StoredLesson(course) = lesson;
-  SaveProgress(CurrentStudentName);
+  if (SaveProgress(CurrentStudentName) != StudentDone) ShowStudentMissing(true);
 }
 
 }  // namespace
@@ -56,7 +56,11 @@ void StoreProgress(Course course, int16_t page) {
 void RunLesson(Course course) {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
-  FindStudent(CurrentStudentName);
+  // Another tutor on the same folder may have renamed or deleted the student.
+  if (FindStudent(CurrentStudentName) != StudentDone) {
+    ShowStudentMissing(false);
+    return;
+  }
   LessonBestSpeed = StoredSpeed(course);
   if (StoredPage(course) >= EndPage(course)) {
     // The course is finished: only a beep, whatever the sound setting.

@@ -113,12 +113,6 @@ void SelectItem(int item) {
 // title its Alt hot key (Esc for the open menu's own pressed title), an item
 // the keys that highlight it from the first or the last item and Enter, and
 // anywhere outside the open pull-down Esc.
-constexpr plat::PcKey EscKey = {KeyEsc, 1};
-constexpr plat::PcKey EnterKey = {KeyEnter, 28};
-constexpr plat::PcKey UpKey = {0, KeyUp};
-constexpr plat::PcKey DownKey = {0, KeyDown};
-constexpr plat::PcKey PgUpKey = {0, KeyPgUp};
-constexpr plat::PcKey PgDnKey = {0, KeyPgDn};
 constexpr uint8_t TitleHotScan[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
 // Every title lies in this band of the bar.
 constexpr int BarTop = 33, BarBottom = 58;

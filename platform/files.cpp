@@ -1,9 +1,21 @@
 // Checked data files: every open, read, write, seek and close is tested at
 // once, and a failure ends the program with its I/O error number.
+//
+// Record files are unbuffered, so the writes reach the file in the order the
+// program makes them. A file that is replaced is written whole under a
+// unique temporary name beside it (made with O_CREAT | O_EXCL | O_NOFOLLOW,
+// so a planted link is never followed), flushed, renamed over the old file
+// and the folder flushed; a name that is a symbolic link is replaced at its
+// target, so the link stays a link.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,38 +29,46 @@ namespace {
 
 int fault_countdown = -1;
 IoErrorHandler error_handler = nullptr;
+IoErrorNotice error_notice = nullptr;
 FilesSettledHook settled_hook = nullptr;
-bool written = false;  // a file was created or written since the last hook call
-
-void Settled() {
-  if (!written) return;
-  written = false;
-  if (settled_hook != nullptr) settled_hook();
-}
 
 // The files open now, so that a stop handed to the handler closes them first
-// and leaves no handle behind.
-std::FILE* open_files[16] = {};
+// and leaves no handle behind; a temporary file that is open is removed at a
+// stop, so a failed rewrite leaves nothing behind.
+struct OpenFile {
+  std::FILE* handle = nullptr;
+  std::string temporary;
+};
+OpenFile open_files[16];
 
-void TrackFile(std::FILE* f) {
-  for (std::FILE*& slot : open_files) {
-    if (slot == nullptr) {
-      slot = f;
+void TrackFile(std::FILE* f, const std::string& temporary = "") {
+  for (OpenFile& slot : open_files) {
+    if (slot.handle == nullptr) {
+      slot.handle = f;
+      slot.temporary = temporary;
       return;
     }
   }
 }
 
+// Forgets the handle (and its temporary name, which is then renamed or
+// removed by the caller).
 int CloseFile(std::FILE* f) {
-  for (std::FILE*& slot : open_files)
-    if (slot == f) slot = nullptr;
+  for (OpenFile& slot : open_files) {
+    if (slot.handle == f) {
+      slot.handle = nullptr;
+      slot.temporary.clear();
+    }
+  }
   return std::fclose(f);
 }
 
 void CloseEveryFile() {
-  for (std::FILE*& slot : open_files) {
-    if (slot != nullptr) std::fclose(slot);
-    slot = nullptr;
+  for (OpenFile& slot : open_files) {
+    if (slot.handle != nullptr) std::fclose(slot.handle);
+    if (!slot.temporary.empty()) ::unlink(slot.temporary.c_str());
+    slot.handle = nullptr;
+    slot.temporary.clear();
   }
 }
 
@@ -76,7 +96,12 @@ int ErrorFromErrno(int e, int fallback) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ETXTBSY:
       return IoAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return IoWriteFailed;
     default:
       return fallback;
   }
@@ -101,35 +126,90 @@ const char* ErrorText(int code) {
   }
 }
 
+// What the system said, in the words a teacher would look for.
+std::string CauseText(int e) {
+  switch (e) {
+    case 0:
+      return "";
+    case ENOSPC:
+      return "no space left on the disk";
+    case EDQUOT:
+      return "disk quota exceeded";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EROFS:
+      return "read-only file system";
+    default:
+      return std::strerror(e);
+  }
+}
+
+// Errno values of our own for causes the system has no number for.
+constexpr int ReadOnlyFile = -1;
+
+[[noreturn]] void StopWithErrno(int fallback, const std::string& name, const char* operation) {
+  const int e = errno;
+  IoErrorStop(ErrorFromErrno(e, fallback), name, operation, e);
+}
+
+void Unbuffered(std::FILE* f) { std::setvbuf(f, nullptr, _IONBF, 0); }
+
 std::FILE* OpenChecked(const std::string& path, const char* mode, const std::string& name) {
   if (Faulted()) IoErrorStop(IoAccessDenied, name, "open");
   std::FILE* f = std::fopen(path.c_str(), mode);
-  if (f == nullptr) IoErrorStop(ErrorFromErrno(errno, IoAccessDenied), name, "open");
+  if (f == nullptr) StopWithErrno(IoAccessDenied, name, "open");
   TrackFile(f);
   return f;
 }
 
-void SyncDirectory() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
 }
 
+// The file a rewrite of `name` replaces: the name itself, or the file a
+// symbolic link leads to.
+std::string ReplacedFile(const std::string& name) {
+  struct stat st = {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char resolved[PATH_MAX];
+  if (::realpath(name.c_str(), resolved) == nullptr) StopWithErrno(IoFileNotFound, name, "open");
+  return resolved;
+}
+
+void Settled() {
+  if (settled_hook != nullptr) settled_hook();
+}
+
 }  // namespace
 
 void InjectFileFault(int operations) { fault_countdown = operations; }
 void SetIoErrorHandler(IoErrorHandler handler) { error_handler = handler; }
+void SetIoErrorNotice(IoErrorNotice notice) { error_notice = notice; }
 void SetFilesSettledHook(FilesSettledHook hook) { settled_hook = hook; }
 
-void IoErrorStop(int code, const std::string& file_name, const char* operation) {
-  std::fprintf(stderr, "kltt: I/O error %d (%s) on %s of %s\n", code, ErrorText(code), operation, file_name.c_str());
+void IoErrorStop(int code, const std::string& file_name, const char* operation, int cause) {
+  std::string line =
+      "I/O error " + std::to_string(code) + " (" + ErrorText(code) + ") on " + operation + " of " + file_name;
+  const std::string because = cause == ReadOnlyFile ? "the file is read-only" : CauseText(cause);
+  if (!because.empty() && because != ErrorText(code) && cause != ENOENT) line += ": " + because;
+  std::fprintf(stderr, "kltt: %s\n", line.c_str());
   std::fflush(stderr);
-  if (error_handler != nullptr) {
-    CloseEveryFile();
-    error_handler(code);
-  }
+  // Files first: nothing half written is left behind, and no lock is held
+  // while a message waits for a person.
+  CloseEveryFile();
+  if (error_handler != nullptr) error_handler(code);
+  if (error_notice != nullptr) error_notice(line);
   std::exit(code);
 }
 
@@ -138,70 +218,179 @@ void IoErrorStop(int code, const std::string& file_name, const char* operation) 
 void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
   file.name = name;
   file.path = name;
+  file.target.clear();
   file.record_size = record_size;
   file.replacing = false;
+  file.locked = false;
   file.handle = OpenChecked(name, read_only ? "rb" : "r+b", name);
+  Unbuffered(file.handle);
+}
+
+void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
+  for (;;) {
+    OpenRecordFile(file, name, record_size, read_only);
+    const int fd = ::fileno(file.handle);
+    struct flock lock = {};
+    lock.l_type = static_cast<short>(read_only ? F_RDLCK : F_WRLCK);
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file, however long it grows
+    bool held = true;
+    while (::fcntl(fd, F_SETLKW, &lock) != 0) {
+      if (errno == EINTR) continue;
+      // A file system without record locks: one tutor works as before.
+      if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
+        held = false;
+        break;
+      }
+      StopWithErrno(IoAccessDenied, name, "lock");
+    }
+    // Still the file of that name? A rebuild may have renamed a new one over
+    // it while this program waited.
+    struct stat locked_file = {};
+    struct stat named_file = {};
+    if (!held || (::fstat(fd, &locked_file) == 0 && ::stat(name.c_str(), &named_file) == 0 &&
+                  locked_file.st_dev == named_file.st_dev && locked_file.st_ino == named_file.st_ino)) {
+      file.locked = held && !read_only;
+      return;
+    }
+    file.locked = false;
+    CloseRecordFile(file);
+  }
 }
 
 void CreateRecordFile(RecordFile& file, const std::string& name, int record_size) {
   file.name = name;
   file.path = name;
+  file.target.clear();
   file.record_size = record_size;
   file.replacing = false;
+  file.locked = false;
   file.handle = OpenChecked(name, "w+b", name);
-  written = true;
+  Unbuffered(file.handle);
 }
 
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size) {
   file.name = name;
-  file.path = name + ".new";
+  file.target = ReplacedFile(name);
   file.record_size = record_size;
   file.replacing = true;
-  file.handle = OpenChecked(file.path, "w+b", name);
-  written = true;
+  file.locked = false;
+  // The new file gets the old one's permissions; a read-only file is left
+  // as it is.
+  mode_t mode = 0;
+  struct stat old_file = {};
+  if (::stat(file.target.c_str(), &old_file) == 0) {
+    if ((old_file.st_mode & 0222) == 0) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+    mode = old_file.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  const size_t slash = file.target.rfind('/');
+  const std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);
+  const std::string temporary_of = "a temporary file for " + name;
+  if (Faulted()) IoErrorStop(IoAccessDenied, temporary_of, "creation");
+  std::string pattern = (slash == std::string::npos ? "" : file.target.substr(0, slash + 1)) + "." + base + ".XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) StopWithErrno(IoAccessDenied, temporary_of, "creation");
+  file.path = pattern;
+  std::FILE* f = ::fdopen(fd, "w+b");
+  if (f == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    IoErrorStop(ErrorFromErrno(e, IoTooManyFiles), temporary_of, "creation", e);
+  }
+  TrackFile(f, pattern);
+  Unbuffered(f);
+  file.handle = f;
+  if (::fchmod(fd, mode) != 0) StopWithErrno(IoAccessDenied, temporary_of, "creation");
+}
+
+void RemoveLeftTemporaries(const std::string& name) {
+  struct stat st = {};
+  char resolved[PATH_MAX];
+  const bool link = ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (link && ::realpath(name.c_str(), resolved) == nullptr) return;
+  const std::string target = link ? std::string(resolved) : name;
+  const std::string folder = FolderOf(target);
+  const size_t slash = target.rfind('/');
+  // The names CreateReplacingFile makes: "." + base + "." + six letters or
+  // digits.
+  const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string entry_name = entry->d_name;
+    if (entry_name.size() != prefix.size() + 6 || entry_name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool suffix_ok =
+        std::all_of(entry_name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry_name.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (suffix_ok) ::unlinkat(::dirfd(dir), entry_name.c_str(), 0);
+  }
+  ::closedir(dir);
 }
 
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data) {
   if (Faulted()) IoErrorStop(IoReadPastEnd, file.name, "read");
   if (n < 0 || std::fseek(file.handle, static_cast<long>(n) * file.record_size, SEEK_SET) != 0)
     IoErrorStop(IoReadPastEnd, file.name, "seek");
-  if (std::fread(data, 1, static_cast<size_t>(file.record_size), file.handle) != static_cast<size_t>(file.record_size))
-    IoErrorStop(std::ferror(file.handle) ? ErrorFromErrno(errno, IoReadPastEnd) : IoReadPastEnd, file.name, "read");
+  if (std::fread(data, 1, static_cast<size_t>(file.record_size), file.handle) !=
+      static_cast<size_t>(file.record_size)) {
+    if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
+    IoErrorStop(IoReadPastEnd, file.name, "read");
+  }
+}
+
+void ReadAllRecords(RecordFile& file, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (Faulted()) IoErrorStop(IoReadPastEnd, file.name, "read");
+  if (std::fseek(file.handle, 0, SEEK_SET) != 0) StopWithErrno(IoReadPastEnd, file.name, "seek");
+  uint8_t chunk[16384];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file.handle);
+    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
+  bytes.resize(bytes.size() / static_cast<size_t>(file.record_size) * static_cast<size_t>(file.record_size));
 }
 
 void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
   if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "write");
   if (n < 0 || std::fseek(file.handle, static_cast<long>(n) * file.record_size, SEEK_SET) != 0)
     IoErrorStop(IoReadPastEnd, file.name, "seek");
-  written = true;
   if (std::fwrite(data, 1, static_cast<size_t>(file.record_size), file.handle) != static_cast<size_t>(file.record_size))
-    IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "write");
+    StopWithErrno(IoWriteFailed, file.name, "write");
+}
+
+void SyncRecordFile(RecordFile& file) {
+  if (std::fflush(file.handle) != 0 || ::fsync(::fileno(file.handle)) != 0)
+    StopWithErrno(IoWriteFailed, file.name, "flush");
 }
 
 void CloseRecordFile(RecordFile& file) {
   if (file.handle == nullptr) return;
   std::FILE* f = file.handle;
-  file.handle = nullptr;
-  if (Faulted()) {
-    CloseFile(f);
-    IoErrorStop(IoWriteFailed, file.name, "close");
-  }
+  const bool settles = file.locked;
+  if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "close");
   if (file.replacing) {
     // The new file is complete on disk before it takes the old one's name.
-    if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) {
-      CloseFile(f);
-      IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "close");
-    }
-  }
-  if (CloseFile(f) != 0) IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "close");
-  if (file.replacing) {
+    if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) StopWithErrno(IoWriteFailed, file.name, "close");
     if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "rename");
-    if (std::rename(file.path.c_str(), file.name.c_str()) != 0)
-      IoErrorStop(ErrorFromErrno(errno, IoWriteFailed), file.name, "rename");
-    SyncDirectory();
+    if (std::rename(file.path.c_str(), file.target.c_str()) != 0) StopWithErrno(IoWriteFailed, file.name, "rename");
+    // Renamed: nothing to remove at a stop from here on.
+    for (OpenFile& slot : open_files)
+      if (slot.handle == f) slot.temporary.clear();
+    SyncFolder(FolderOf(file.target));
     file.replacing = false;
   }
-  Settled();
+  file.handle = nullptr;
+  file.locked = false;
+  if (CloseFile(f) != 0) StopWithErrno(IoWriteFailed, file.name, "close");
+  if (settles) Settled();
 }
 
 // ---------------------------------------------------------------------------
@@ -216,7 +405,7 @@ bool ReadTextLine(TextFile& file, std::string& line, size_t max_length) {
   if (Faulted()) IoErrorStop(IoReadPastEnd, file.name, "read");
   int c = std::getc(file.handle);
   if (c == EOF) {
-    if (std::ferror(file.handle)) IoErrorStop(ErrorFromErrno(errno, IoReadPastEnd), file.name, "read");
+    if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
     return false;
   }
   size_t total = 0;
@@ -225,7 +414,7 @@ bool ReadTextLine(TextFile& file, std::string& line, size_t max_length) {
     ++total;
     c = std::getc(file.handle);
   }
-  if (std::ferror(file.handle)) IoErrorStop(ErrorFromErrno(errno, IoReadPastEnd), file.name, "read");
+  if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
   // The CR of a CR LF ending is not part of the line.
   if (c == '\n' && total > 0 && total <= max_length && line.back() == '\r') line.pop_back();
   return true;
@@ -247,25 +436,43 @@ void CloseTextFile(TextFile& file) {
   if (file.handle == nullptr) return;
   std::FILE* f = file.handle;
   file.handle = nullptr;
-  if (CloseFile(f) != 0) IoErrorStop(IoReadPastEnd, file.name, "close");
+  if (CloseFile(f) != 0) StopWithErrno(IoAccessDenied, file.name, "close");
 }
 
 // ---------------------------------------------------------------------------
 
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count) {
   std::FILE* f = OpenChecked(name, "rb", name);
-  if (Faulted() || std::fread(data, 1, count, f) != count) {
-    CloseFile(f);
+  if (Faulted()) IoErrorStop(IoReadPastEnd, name, "read");
+  if (std::fread(data, 1, count, f) != count) {
+    if (std::ferror(f)) StopWithErrno(IoReadPastEnd, name, "read");
     IoErrorStop(IoReadPastEnd, name, "read");
   }
-  if (CloseFile(f) != 0) IoErrorStop(IoReadPastEnd, name, "close");
+  if (CloseFile(f) != 0) StopWithErrno(IoAccessDenied, name, "close");
 }
 
-void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count) {
+void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count, bool lock) {
+  // The lock is taken on the old file, which the rename then replaces: a
+  // second writer waiting for it finds the new file under the name and
+  // takes its turn on that one.
+  RecordFile old_file;
+  if (lock) {
+    struct stat st = {};
+    if (::stat(name.c_str(), &st) == 0) {
+      if ((st.st_mode & 0222) == 0) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+      OpenLockedRecordFile(old_file, name, 1, false);
+      if (old_file.locked) RemoveLeftTemporaries(name);
+    }
+  }
   RecordFile file;
   CreateReplacingFile(file, name, static_cast<int>(count > 0 ? count : 1));
   if (count > 0) WriteRecord(file, 0, data);
   CloseRecordFile(file);
+  if (old_file.handle != nullptr) {
+    CloseRecordFile(old_file);
+  } else if (lock) {
+    Settled();
+  }
 }
 
 }  // namespace plat

@@ -228,30 +228,63 @@ enum IoError : int {
 
 // Ends the program at once: one line on standard error naming the file and
 // the operation, exit code `code`. Used for every data file failure, and for
-// a file whose contents are out of range (a damaged file).
-[[noreturn]] void IoErrorStop(int code, const std::string& file_name, const char* operation);
+// a file whose contents are out of range (a damaged file). With `cause`
+// (an errno value, 0 for none) the line ends with what the system said.
+[[noreturn]] void IoErrorStop(int code, const std::string& file_name, const char* operation, int cause = 0);
+// The backend's way of showing a file-error stop to a person (a message box
+// of the window), called with the error line before the program ends; none
+// by default (the line on standard error is all).
+using IoErrorNotice = void (*)(const std::string& message);
+void SetIoErrorNotice(IoErrorNotice notice);
+// Called each time a set of files is consistent on disk again after a
+// change: the end of every write-locked operation (a student file operation,
+// the settings write). A backend that keeps the files elsewhere as well
+// copies them from here; none by default.
+using FilesSettledHook = void (*)();
+void SetFilesSettledHook(FilesSettledHook hook);
 
 // A file of fixed-size records in the working directory. Every operation is
-// checked; a failure is an IoErrorStop.
+// checked; a failure is an IoErrorStop. Transfers are unbuffered: each write
+// reaches the file before the call returns, in the order of the calls.
 struct RecordFile {
   std::FILE* handle = nullptr;
-  std::string name;  // the name the program knows the file by
-  std::string path;  // where it is written (a temporary name while replacing)
+  std::string name;    // the name the program knows the file by
+  std::string path;    // where it is written (a temporary name while replacing)
+  std::string target;  // while replacing: the file renamed over (a link's target)
   int record_size = 1;
   bool replacing = false;
+  bool locked = false;  // holds a write lock: closing it settles the files
 };
 // Opens an existing file for reading and writing (reading only when
 // read_only is set).
 void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only = false);
+// The same, holding an fcntl lock on the whole file until it is closed:
+// shared when read_only, else exclusive; it waits for another program's
+// lock. When the name was given to a new file meanwhile (a rebuild renamed
+// one over it), the new file is opened and locked instead. Closing any other
+// handle of the same file in this program would drop the lock: open the
+// file once while it is locked.
+void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only);
 // Creates or truncates the file.
 void CreateRecordFile(RecordFile& file, const std::string& name, int record_size);
-// Creates the file under a temporary name; CloseRecordFile renames it over
-// `name` once it is complete, so a failure or a crash before that leaves the
-// old file whole.
+// Creates the file under a new unique temporary name beside it (beside the
+// target when `name` is a symbolic link); CloseRecordFile renames it over the
+// old file once it is complete and flushed to disk, so a failure or a crash
+// before that leaves the old file whole. A read-only old file is not
+// replaced (I/O error 5).
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size);
+// Removes what a rewrite of `name` killed midway left behind: its
+// temporary files beside the file (or its link's target). Only while the
+// caller holds the write lock under which every rewrite of `name` is made,
+// so that no other program's rewrite is in progress.
+void RemoveLeftTemporaries(const std::string& name);
 // Reads record n into data (record_size bytes); a short read is error 100.
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data);
+// The whole file from its start, whole records only.
+void ReadAllRecords(RecordFile& file, std::vector<uint8_t>& bytes);
 void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data);
+// Everything written so far is on the disk before the next write starts.
+void SyncRecordFile(RecordFile& file);
 void CloseRecordFile(RecordFile& file);
 
 // A DOS text file read line by line (CR LF or LF endings).
@@ -267,16 +300,12 @@ bool TextAtEnd(TextFile& file);
 void RewindTextFile(TextFile& file);
 void CloseTextFile(TextFile& file);
 
-// Whole-file helpers for small files (the settings, the big fonts).
+// Whole-file helpers for small files (the settings, the big fonts). With
+// `lock`, the old file (when there is one) is write-locked while it is
+// replaced, so that two programs writing it take turns; the files are then
+// settled once it is in place.
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
-void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count);
-
-// Called each time the files are consistent again after a change: a file
-// that was written is closed (and renamed into place when it replaces
-// another). A backend that keeps the files elsewhere as well copies them from
-// here; none by default.
-using FilesSettledHook = void (*)();
-void SetFilesSettledHook(FilesSettledHook hook);
+void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count, bool lock = false);
 
 // ---------------------------------------------------------------------------
 // [SECTION] Backends

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "menu/menu.h"
 #include "platform/platform.h"
@@ -92,8 +93,10 @@ void ReportOneStudent() {
 
 void ReportAllStudents() {
   CloseMenu();
-  ReadStudentRecord(0);
-  const int count = StudentBuffer.Status - 1;
+  // Only active students (see SelectStudent).
+  std::vector<int16_t> records;
+  ListActiveStudents(records);
+  int count = static_cast<int>(records.size());
   if (count <= 0) {
     ShowWarning(140, 170, Message(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")));
     return;
@@ -108,12 +111,9 @@ void ReportAllStudents() {
   SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", down = "   \x81   ", up = "   \x80   ";
-  DrawButton(276, 300, esc, 12);
-  DrawButton(341, 300, down, 12);
-  DrawButton(406, 300, up, 12);
-  RegisterButtonClick(276, 300, esc, 12, {KeyEsc, 1});
-  RegisterButtonClick(341, 300, down, 12, {0, KeyDown});
-  RegisterButtonClick(406, 300, up, 12, {0, KeyUp});
+  DrawClickableButton(276, 300, esc, 12, EscKey);
+  DrawClickableButton(341, 300, down, 12, DownKey);
+  DrawClickableButton(406, 300, up, 12, UpKey);
   DrawFrame(255, 293, 490, 345, 2, 1);
   const std::string labels = Tis("  ออก    ถัดไป   ก่อนหน้า");
   DrawMarkup(280, 325, "\0036\x03" + labels, false);
@@ -127,7 +127,9 @@ void ReportAllStudents() {
   const std::string lesson_label = Tis("บทที่     : ");
   const std::string speed_label = Tis("ความเร็ว : ");
   for (;;) {
-    ReadStudentRecord(static_cast<int16_t>(k));
+    // The list is made again should another tutor have changed the files.
+    if (!ReadListedStudent(records, k)) break;
+    count = static_cast<int>(records.size());
     FillBox(120, 168, 320, 195, 7);
     FillBox(345, 168, 485, 195, 7);
     FillBox(120, 223, 275, 275, 7);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // A key arrives as its character code, or, for an extended key (arrows,
 // Home, End, PgUp, PgDn, F-keys, Alt combinations), as 0 and then its scan
 // code; ReadKeyCode gives that second code and sets KeyExtended. Most
@@ -37,6 +39,15 @@ constexpr uint8_t KeyAltX = 45;
 constexpr uint8_t KeyAltV = 47;
 constexpr uint8_t KeyAltM = 50;
 constexpr uint8_t KeyAlt9 = 128;
+
+// Whole keys, character and scan code, as a click on a button or a menu
+// gives them.
+constexpr plat::PcKey EscKey = {KeyEsc, 1};
+constexpr plat::PcKey EnterKey = {KeyEnter, 28};
+constexpr plat::PcKey UpKey = {0, KeyUp};
+constexpr plat::PcKey DownKey = {0, KeyDown};
+constexpr plat::PcKey PgUpKey = {0, KeyPgUp};
+constexpr plat::PcKey PgDnKey = {0, KeyPgDn};
 
 // The 16 colours of the screen, as SetColour, FillBox and the pixels take them.
 enum Colour : uint8_t {

@@ -59,18 +59,10 @@ const std::string& CancelCaption() {
   return caption;
 }
 
-// The keys a click gives: Esc on a window's close box, Enter on the warning's
-// OK, and the hot keys of the confirmation's buttons ("9" for OK, "p" for
-// Cancel), which answer at once.
-constexpr plat::PcKey EscKey = {KeyEsc, 1};
-constexpr plat::PcKey EnterKey = {KeyEnter, 28};
+// The hot keys of the confirmation's buttons ("9" for OK, "p" for Cancel),
+// which answer at once.
 constexpr plat::PcKey OkKey = {'9', 10};
 constexpr plat::PcKey CancelKey = {'p', 25};
-
-void DrawClickableButton(int x, int y, const std::string& caption, int extra_height, plat::PcKey key) {
-  DrawButton(x, y, caption, extra_height);
-  RegisterButtonClick(x, y, caption, extra_height, key);
-}
 
 }  // namespace
 
@@ -332,6 +324,11 @@ void RegisterButtonClick(int x, int y, const std::string& caption, int extra_hei
   const int x2 = x + TextWidth(caption) + 5;
   const int y2 = y + extra_height + 14;
   plat::RegisterClick(x - 1, y - 1, x2 + 1, y2, {key});
+}
+
+void DrawClickableButton(int x, int y, const std::string& caption, int extra_height, plat::PcKey key) {
+  DrawButton(x, y, caption, extra_height);
+  RegisterButtonClick(x, y, caption, extra_height, key);
 }
 
 void PressButton(int x, int y, const std::string& caption, int extra_height, int pause_ms, bool spring_back) {

@@ -31,6 +31,8 @@ void PressButton(int x, int y, const std::string& caption, int extra_height, int
 // A click on the button DrawButton draws at (x, y) with this caption and
 // extra height gives `key` (its black outline included); see plat::RegisterClick.
 void RegisterButtonClick(int x, int y, const std::string& caption, int extra_height, plat::PcKey key);
+// DrawButton, and a click on it gives `key`.
+void DrawClickableButton(int x, int y, const std::string& caption, int extra_height, plat::PcKey key);
 
 void DrawThaiFlag(int x, int y);
 void DrawEnglishFlag(int x, int y);

@@ -72,8 +72,7 @@ void ShowTipOfTheDay() {
   FillBox(156, 141, 484, 294, 15);
   SetColour(Black);
   const std::string ok = Tis("  ตกลง  ");
-  DrawButton(285, 315, ok, 10);
-  RegisterButtonClick(285, 315, ok, 10, {KeyEnter, 28});  // any key closes the tip
+  DrawClickableButton(285, 315, ok, 10, EnterKey);  // any key closes the tip
 
   // Nothing limits a tip's length: an eighth line is drawn below the page.
   for (int d = 0; found && plat::ReadTextLine(file, line) && !IsTipMarker(line); d += 22) {

@@ -54,14 +54,10 @@ void SetMinimumSpeed() {
   SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", enter = " Enter ", down = "   \x81   ", up = "   \x80   ";
-  DrawButton(176, 240, esc, 12);
-  DrawButton(241, 240, enter, 12);
-  DrawButton(306, 240, down, 12);
-  DrawButton(371, 240, up, 12);
-  RegisterButtonClick(176, 240, esc, 12, {KeyEsc, 1});
-  RegisterButtonClick(241, 240, enter, 12, {KeyEnter, 28});
-  RegisterButtonClick(306, 240, down, 12, {0, KeyDown});
-  RegisterButtonClick(371, 240, up, 12, {0, KeyUp});
+  DrawClickableButton(176, 240, esc, 12, EscKey);
+  DrawClickableButton(241, 240, enter, 12, EnterKey);
+  DrawClickableButton(306, 240, down, 12, DownKey);
+  DrawClickableButton(371, 240, up, 12, UpKey);
   DrawFrame(165, 233, 443, 285, 2, 1);
 
   DrawMarkup(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), false);

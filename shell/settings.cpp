@@ -32,6 +32,8 @@ void ReadSettings() {
 void WriteSettings() {
   const uint8_t record[5] = {ThaiKeyboardMode, SoundOn, MenuColour, MenuLanguage, TipNumber};
   // Written beside the old file and renamed over it, so a failed write never
-  // loses the settings already there.
-  plat::WriteFileReplacing(SettingsFile, record, sizeof record);
+  // loses the settings already there; locked, so that two tutors ending at
+  // once take turns. A read-only KLtt.ini is an I/O error stop and stays as
+  // it is.
+  plat::WriteFileReplacing(SettingsFile, record, sizeof record, true);
 }

@@ -10,22 +10,36 @@
 // Student.bak (compaction only) holds the active records from record 1 on;
 // its record 0 is written as 64 zero bytes.
 //
+// Every operation locks Student.dtb (an fcntl lock: shared to read,
+// exclusive to change), reads both files whole under the lock and checks
+// them before it acts, so a second tutor on the same folder takes turns and
+// never works from what it read before. The data file is the master copy:
+//   - below its header's counter every record is active or deleted, above it
+//     every record is blank (the record at the counter may hold an addition
+//     stopped before its counter was written, and is not a student);
+//   - the index must name each active student once, at its first record, in
+//     the chain of its name's bucket, and nothing else.
+// A data file that breaks its rules is damaged: the operation stops with
+// I/O error 100 and writes nothing. An index that breaks its rules is made
+// again from the data file (on disk, when the operation may write).
+//
+// Writes reach the files in this order, each before the next starts:
+//   addition:  [index header, link of the chain's last bucket,] the record,
+//              the data header's counter, flush, the index slot;
+//   deletion:  the record's status, flush, the freed index slot;
+//   progress:  the record.
+// A stop before the counter leaves no student; a stop after the record's
+// status or counter leaves the index behind the data file, which the next
+// operation finds and mends. An overflow bucket is handed out in the index
+// header before a chain is linked to it, so it never serves two chains.
+//
 // A rebuild (creating the files, compaction) makes the new files in memory
 // and writes each under a temporary name that replaces the old file only when
-// it is complete: Student.bak, then Student.dtb, then Student.idx. The
-// replacement of Student.dtb is the moment the rebuild takes effect. Should
-// the program stop before Student.idx follows, the old index still holds
-// exactly the names of the students but at their old record numbers; every
-// lookup checks that the record its slot names is that active student, and on
-// a mismatch makes the index again from Student.dtb before it goes on. So a
-// lookup never acts on a record that is not the one it looked for, and an
-// interruption anywhere leaves either the old students or the new ones.
-//
-// An addition writes the record and the data header's counter, and only then
-// the index slot. A stop before the counter leaves no student; a stop after
-// it leaves the last record without a slot, which the next lookup that misses
-// finds, making the index again. An overflow bucket is handed out in the
-// index header before a chain is linked to it, so it never serves two chains.
+// it is complete: Student.bak, then Student.idx, then Student.dtb. The
+// replacement of Student.dtb is the moment the rebuild takes effect; a stop
+// before it leaves the old data file, which the new index does not match, so
+// the index is made again from it. The lock is held on the old Student.dtb
+// until the new one is in place.
 //
 // [SECTION] Byte layouts
 // [SECTION] Files on disk or in memory
@@ -35,8 +49,12 @@
 // [SECTION] Room for one more
 #include "students/student_files.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -146,15 +164,17 @@ std::string CutName(const std::string& name) { return name.substr(0, NameLength)
 // [SECTION] Files on disk or in memory
 // ---------------------------------------------------------------------------
 
-// A student file being worked on: on disk through the platform, or built in
-// memory by a rebuild and written out whole once complete.
+// A student file being worked on: read whole from disk (and written through
+// to it record by record), or built in memory by a rebuild and written out
+// whole once complete.
 struct StoreFile {
   plat::RecordFile file;
-  std::vector<uint8_t> image;  // the records, when in memory
+  std::vector<uint8_t> image;  // the records
   bool in_memory = false;
+  bool read_only = false;
   int record_size = 1;
-  int32_t records = 0;  // records of a file in memory
   const char* name = "";
+  int32_t Records() const { return static_cast<int32_t>(image.size() / static_cast<size_t>(record_size)); }
 };
 
 // Both files of the database, as one operation sees them.
@@ -166,18 +186,26 @@ struct StudentFiles {
 // A value read from a file is out of its range: the file is damaged.
 [[noreturn]] void Damaged(const StoreFile& file) { plat::IoErrorStop(plat::IoReadPastEnd, file.name, "read"); }
 
-void OpenStore(StoreFile& store, const char* name, int record_size, bool read_only) {
+// The data file is opened locked; the index is opened only while the data
+// file's lock is held.
+void OpenStore(StoreFile& store, const char* name, int record_size, bool read_only, bool lock) {
   store.name = name;
   store.record_size = record_size;
   store.in_memory = false;
-  plat::OpenRecordFile(store.file, name, record_size, read_only);
+  store.read_only = read_only;
+  if (lock) {
+    plat::OpenLockedRecordFile(store.file, name, record_size, read_only);
+  } else {
+    plat::OpenRecordFile(store.file, name, record_size, read_only);
+  }
+  plat::ReadAllRecords(store.file, store.image);
 }
 
 void MemoryStore(StoreFile& store, const char* name, int record_size, int32_t records) {
   store.name = name;
   store.record_size = record_size;
   store.in_memory = true;
-  store.records = records;
+  store.read_only = false;
   store.image.assign(static_cast<size_t>(record_size) * static_cast<size_t>(records), 0);
 }
 
@@ -185,44 +213,56 @@ void CloseStore(StoreFile& store) {
   if (!store.in_memory) plat::CloseRecordFile(store.file);
 }
 
-void ReadRaw(StoreFile& store, int32_t n, uint8_t* data) {
-  if (!store.in_memory) {
-    plat::ReadRecord(store.file, n, data);
-    return;
-  }
-  if (n < 0 || n >= store.records) Damaged(store);
+void ReadRaw(const StoreFile& store, int32_t n, uint8_t* data) {
+  if (n < 0 || n >= store.Records()) Damaged(store);
   std::memcpy(data, store.image.data() + static_cast<size_t>(n) * store.record_size, store.record_size);
 }
 
 void WriteRaw(StoreFile& store, int32_t n, const uint8_t* data) {
-  if (!store.in_memory) {
-    plat::WriteRecord(store.file, n, data);
-    return;
-  }
-  if (n < 0 || n >= store.records) Damaged(store);
+  if (n < 0 || n >= store.Records()) Damaged(store);
   std::memcpy(store.image.data() + static_cast<size_t>(n) * store.record_size, data, store.record_size);
+  if (!store.in_memory) plat::WriteRecord(store.file, n, data);
+}
+
+// Everything written to a file on disk is there before the next write.
+void Flush(StoreFile& store) {
+  if (!store.in_memory) plat::SyncRecordFile(store.file);
+}
+
+// Under the data file's write lock no other rewrite of the student files is
+// in progress: temporary files still there were left by one killed midway.
+void RemoveLeftTemporaries(const plat::RecordFile& lock) {
+  if (!lock.locked) return;
+  for (const char* name : {IndexFileName, DataFileName, CopyFileName}) plat::RemoveLeftTemporaries(name);
 }
 
 // Writes a file built in memory under a temporary name and lets it replace
 // the old file once it is complete.
 void WriteOut(const StoreFile& store) { plat::WriteFileReplacing(store.name, store.image.data(), store.image.size()); }
 
-// Bucket n, checked: names fit, record numbers 0..400, and a link either ends
+// Bucket n's bytes, checked: names fit, record numbers 0..400, and a link either ends
 // the chain or leads on to a later overflow bucket (so no chain can loop). In
 // the header the link is the next overflow bucket, 101..121.
-IndexBucket ReadBucket(StoreFile& index, int16_t n) {
-  uint8_t bytes[IndexBucketSize];
-  ReadRaw(index, n, bytes);
-  IndexBucket bucket;
-  if (!DecodeBucket(bytes, bucket)) Damaged(index);
-  for (const auto& slot : bucket.Slots)
-    if (slot.RecordNumber < 0 || slot.RecordNumber > MaxStudents) Damaged(index);
+const uint8_t* BucketBytes(const StoreFile& index, int16_t n) {
+  if (n < 0 || n >= index.Records()) Damaged(index);
+  const uint8_t* bytes = index.image.data() + static_cast<size_t>(n) * IndexBucketSize;
+  for (int i = 0; i < SlotsPerBucket; ++i) {
+    const uint8_t* slot = bytes + i * StudentIndexEntrySize;
+    const int16_t record_number = GetInt16(slot + 21);
+    if (slot[0] > NameLength || record_number < 0 || record_number > MaxStudents) Damaged(index);
+  }
+  const int16_t link = GetInt16(bytes + 533);
   if (n == 0) {
-    if (bucket.Link < FirstOverflowBucket || bucket.Link > LastOverflowBucket + 1) Damaged(index);
-  } else if (bucket.Link != 0 &&
-             (bucket.Link < FirstOverflowBucket || bucket.Link > LastOverflowBucket || bucket.Link <= n)) {
+    if (link < FirstOverflowBucket || link > LastOverflowBucket + 1) Damaged(index);
+  } else if (link != 0 && (link < FirstOverflowBucket || link > LastOverflowBucket || link <= n)) {
     Damaged(index);
   }
+  return bytes;
+}
+
+IndexBucket ReadBucket(const StoreFile& index, int16_t n) {
+  IndexBucket bucket;
+  DecodeBucket(BucketBytes(index, n), bucket);
   return bucket;
 }
 
@@ -232,7 +272,7 @@ void WriteBucket(StoreFile& index, int16_t n, const IndexBucket& bucket) {
   WriteRaw(index, n, bytes);
 }
 
-StudentRecord ReadData(StoreFile& data, int16_t n) {
+StudentRecord ReadData(const StoreFile& data, int16_t n) {
   uint8_t bytes[StudentRecordSize];
   ReadRaw(data, n, bytes);
   StudentRecord record;
@@ -247,7 +287,7 @@ void WriteData(StoreFile& data, int16_t n, const StudentRecord& record) {
 }
 
 // The data header's counter: the next record to be written, 1..401.
-int16_t ReadDataCounter(StoreFile& data, uint8_t header[StudentRecordSize]) {
+int16_t ReadDataCounter(const StoreFile& data, uint8_t header[StudentRecordSize]) {
   ReadRaw(data, 0, header);
   StudentRecord record;
   if (!DecodeRecord(header, record)) Damaged(data);
@@ -255,11 +295,17 @@ int16_t ReadDataCounter(StoreFile& data, uint8_t header[StudentRecordSize]) {
   return record.Status;
 }
 
+void CheckFiles(StudentFiles& files);
+
+// Both files, locked and read afresh, checked (the index mended when it is
+// behind the data file).
 void OpenFiles(StudentFiles& files, bool read_only) {
-  OpenStore(files.index, IndexFileName, IndexBucketSize, read_only);
-  OpenStore(files.data, DataFileName, StudentRecordSize, read_only);
+  OpenStore(files.data, DataFileName, StudentRecordSize, read_only, true);
+  OpenStore(files.index, IndexFileName, IndexBucketSize, read_only, false);
+  CheckFiles(files);
 }
 
+// The index first: the data file's lock is let go last.
 void CloseFiles(StudentFiles& files) {
   CloseStore(files.index);
   CloseStore(files.data);
@@ -301,7 +347,7 @@ struct ChainSpot {
 
 // Follows the chain of the name's bucket. A freed slot does not end the
 // search, a never-used one does.
-ChainSpot SearchChain(StoreFile& index, const std::string& name) {
+ChainSpot SearchChain(const StoreFile& index, const std::string& name) {
   ChainSpot spot;
   int16_t current = StudentHash(name);
   for (;;) {
@@ -361,7 +407,8 @@ void WriteSlot(StoreFile& index, ChainSpot& spot, const std::string& name, int16
 
 // Makes the index again from the data file: every active record in record
 // order, a name met twice kept at its first record. A file on disk is
-// replaced once the new index is complete and then opened again.
+// replaced once the new index is complete and then read again; an operation
+// that only reads uses the new index without writing it.
 void RebuildIndex(StudentFiles& files) {
   StudentFiles fresh;
   BlankFilesInMemory(fresh);
@@ -373,45 +420,98 @@ void RebuildIndex(StudentFiles& files) {
     ChainSpot spot = SearchChain(fresh.index, record.Name);
     if (!spot.found && TakeOverflowBucket(fresh.index, spot)) WriteSlot(fresh.index, spot, record.Name, r);
   }
-  if (files.index.in_memory) {
+  if (files.index.in_memory || files.index.read_only) {
     files.index.image = std::move(fresh.index.image);
     return;
   }
   plat::CloseRecordFile(files.index.file);
   WriteOut(fresh.index);
-  OpenStore(files.index, IndexFileName, IndexBucketSize, false);
+  OpenStore(files.index, IndexFileName, IndexBucketSize, false, false);
 }
 
-// An addition writes the record and the data header before the index slot,
-// so a stop between them leaves the last record written active but without
-// a slot. Only the last record can be in that state: every addition looks
-// here before it writes a record of its own.
-bool LastRecordIndexed(StudentFiles& files) {
+// The data file's rules; a file that breaks them is damaged. Gives the
+// header's counter.
+int16_t CheckData(const StoreFile& data) {
   uint8_t header[StudentRecordSize];
-  const int16_t next = ReadDataCounter(files.data, header);
-  if (next == 1) return true;
-  const StudentRecord last = ReadData(files.data, static_cast<int16_t>(next - 1));
-  return last.Status != 1 || SearchChain(files.index, last.Name).found;
+  const int16_t next = ReadDataCounter(data, header);
+  if (data.Records() < next) Damaged(data);
+  const int32_t last = std::min<int32_t>(data.Records() - 1, MaxStudents);
+  for (int32_t r = 1; r <= last; ++r) {
+    const int16_t status = GetInt16(data.image.data() + static_cast<size_t>(r) * StudentRecordSize);
+    const bool sound = r < next ? (status == 1 || status == 2) : (status == 0 || (r == next && status == 1));
+    if (!sound) Damaged(data);
+  }
+  return next;
 }
 
-// Looks the name up and reads the record its slot names. The index is behind
-// the data file when a slot's record is not that active student (a rebuild
-// stopped between its two files) or when a miss finds the last record without
-// a slot (an addition stopped before its slot): the index is then made again
-// from the data file and the name looked up once more.
-bool LookUp(StudentFiles& files, const std::string& name, ChainSpot& spot, StudentRecord& record) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    spot = SearchChain(files.index, name);
-    if (spot.found) {
-      record = ReadData(files.data, spot.record_number);
-      if (record.Status == 1 && record.Name == name) return true;
-      if (attempt == 1) break;
-    } else if (attempt == 1 || LastRecordIndexed(files)) {
-      return false;
-    }
-    RebuildIndex(files);
+using NameAndRecord = std::pair<std::string, int16_t>;
+
+// Each active student of the data file at their first record. The names are
+// taken straight from the bytes: this runs at every operation.
+std::vector<NameAndRecord> ActiveOfData(const StoreFile& data, int16_t next) {
+  std::vector<NameAndRecord> active;
+  for (int16_t r = 1; r < next; ++r) {
+    const uint8_t* record = data.image.data() + static_cast<size_t>(r) * StudentRecordSize;
+    if (GetInt16(record) != 1) continue;
+    std::string name;
+    if (!GetString(record + 2, NameLength, name)) Damaged(data);
+    const auto same = [&](const NameAndRecord& e) { return e.first == name; };
+    if (std::none_of(active.begin(), active.end(), same)) active.emplace_back(std::move(name), r);
   }
-  Damaged(files.index);
+  return active;
+}
+
+// Every slot in use along the chains; false when a chain leads into a
+// bucket already met, a slot names a record at or past the data file's
+// counter or sits in the chain of another hash, or the index header would
+// hand out a bucket a chain already uses.
+bool IndexedOfChains(const StoreFile& index, int16_t next, std::vector<NameAndRecord>& indexed) {
+  bool visited[StudentIndexRecords] = {};
+  int16_t last_linked = 0;
+  for (int16_t chain = 1; chain < FirstOverflowBucket; ++chain) {
+    for (int16_t b = chain; b != 0;) {
+      if (visited[b]) return false;
+      visited[b] = true;
+      if (b >= FirstOverflowBucket) last_linked = std::max(last_linked, b);
+      const uint8_t* bucket = BucketBytes(index, b);
+      for (int i = 0; i < SlotsPerBucket; ++i) {
+        const uint8_t* slot = bucket + i * StudentIndexEntrySize;
+        const int16_t record_number = GetInt16(slot + 21);
+        if (record_number == 0) continue;
+        std::string name(reinterpret_cast<const char*>(slot + 1), slot[0]);
+        if (record_number >= next || StudentHash(name) != chain) return false;
+        indexed.emplace_back(std::move(name), record_number);
+      }
+      b = GetInt16(bucket + 533);
+    }
+  }
+  return GetInt16(BucketBytes(index, 0) + 533) > last_linked;
+}
+
+// True when the index names exactly the active students of the data file,
+// each once, at their first record and in their own chain.
+bool IndexMatchesData(const StudentFiles& files, int16_t next) {
+  std::vector<NameAndRecord> indexed;
+  if (!IndexedOfChains(files.index, next, indexed)) return false;
+  std::vector<NameAndRecord> expected = ActiveOfData(files.data, next);
+  std::sort(expected.begin(), expected.end());
+  std::sort(indexed.begin(), indexed.end());
+  return indexed == expected;
+}
+
+void CheckFiles(StudentFiles& files) {
+  const int16_t next = CheckData(files.data);
+  if (!IndexMatchesData(files, next)) RebuildIndex(files);
+}
+
+// Looks the name up and reads the record its slot names (the files were
+// checked when they were opened, so that is the student).
+bool LookUp(StudentFiles& files, const std::string& name, ChainSpot& spot, StudentRecord& record) {
+  spot = SearchChain(files.index, name);
+  if (!spot.found) return false;
+  record = ReadData(files.data, spot.record_number);
+  if (record.Status != 1 || record.Name != name) Damaged(files.index);
+  return true;
 }
 
 // AddStudent on open files. The whole chain is searched for the name (a
@@ -430,6 +530,7 @@ uint8_t AddToFiles(StudentFiles& files, const std::string& name) {
   WriteData(files.data, r, StudentBuffer);
   PutInt16(header, static_cast<int16_t>(r + 1));
   WriteRaw(files.data, 0, header);
+  Flush(files.data);
   WriteSlot(files.index, spot, name, r);
   return StudentDone;
 }
@@ -487,6 +588,7 @@ uint8_t DeleteStudent(const std::string& name) {
   StudentBuffer = record;
   StudentBuffer.Status = 2;
   WriteData(files.data, spot.record_number, StudentBuffer);
+  Flush(files.data);
   spot.bucket.Slots[spot.slot].RecordNumber = 0;
   WriteBucket(files.index, spot.bucket_number, spot.bucket);
   CloseFiles(files);
@@ -508,8 +610,9 @@ uint8_t SaveProgress(const std::string& name) {
 
 void ReadStudentRecord(int16_t n) {
   StoreFile data;
-  OpenStore(data, DataFileName, StudentRecordSize, true);
+  OpenStore(data, DataFileName, StudentRecordSize, true, true);
   if (n < 0 || n > MaxStudents) Damaged(data);
+  CheckData(data);
   StudentRecord record;
   if (n == 0) {
     uint8_t header[StudentRecordSize];
@@ -522,28 +625,53 @@ void ReadStudentRecord(int16_t n) {
   StudentBuffer = record;
 }
 
+void ListActiveStudents(std::vector<int16_t>& records) {
+  records.clear();
+  StoreFile data;
+  OpenStore(data, DataFileName, StudentRecordSize, true, true);
+  const int16_t next = CheckData(data);
+  for (int16_t r = 1; r < next; ++r)
+    if (ReadData(data, r).Status == 1) records.push_back(r);
+  CloseStore(data);
+}
+
+bool ReadListedStudent(std::vector<int16_t>& records, int& k) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (records.empty()) return false;
+    k = std::clamp(k, 1, static_cast<int>(records.size()));
+    ReadStudentRecord(records[static_cast<size_t>(k - 1)]);
+    if (StudentBuffer.Status == 1) return true;
+    ListActiveStudents(records);
+  }
+  return false;
+}
+
 void CreateStudentFiles() {
+  // The old data file stays locked until both new files are in place.
+  plat::RecordFile lock;
+  struct stat st = {};
+  if (::stat(DataFileName, &st) == 0) plat::OpenLockedRecordFile(lock, DataFileName, StudentRecordSize, false);
+  RemoveLeftTemporaries(lock);
   StudentFiles files;
   BlankFilesInMemory(files);
-  WriteOut(files.data);
   WriteOut(files.index);
+  WriteOut(files.data);
+  plat::CloseRecordFile(lock);
   StudentBuffer = BlankStudentRecord();
   StudentBuffer.Status = 1;
 }
 
 void CompactStudentFiles() {
-  // Copy out the active records, in their order.
+  // Copy out the active records, in their order, under the data file's lock,
+  // which is held until the new files are in place.
+  StoreFile data;
+  OpenStore(data, DataFileName, StudentRecordSize, false, true);
+  RemoveLeftTemporaries(data.file);
+  const int16_t next = CheckData(data);
   std::vector<StudentRecord> active;
-  {
-    StoreFile data;
-    OpenStore(data, DataFileName, StudentRecordSize, true);
-    uint8_t header[StudentRecordSize];
-    const int16_t next = ReadDataCounter(data, header);
-    for (int16_t r = 1; r < next; ++r) {
-      StudentRecord record = ReadData(data, r);
-      if (record.Status == 1) active.push_back(std::move(record));
-    }
-    CloseStore(data);
+  for (int16_t r = 1; r < next; ++r) {
+    StudentRecord record = ReadData(data, r);
+    if (record.Status == 1) active.push_back(std::move(record));
   }
   // Student.bak: record 0 all zeros, then the copies from record 1 on.
   {
@@ -569,8 +697,9 @@ void CompactStudentFiles() {
     StudentBuffer.EngSpeed = record.EngSpeed;
     AddToFiles(files, record.Name);
   }
-  WriteOut(files.data);
   WriteOut(files.index);
+  WriteOut(files.data);
+  CloseStore(data);
 }
 
 StudentRecord BlankStudentRecord() {

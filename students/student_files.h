@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The longest name the files hold.
 constexpr int StudentNameLength = 20;
@@ -60,6 +61,15 @@ uint8_t AddStudent(const std::string& name);
 uint8_t DeleteStudent(const std::string& name);
 uint8_t SaveProgress(const std::string& name);
 void ReadStudentRecord(int16_t n);
+// The numbers of the active records, in record order: the students the
+// screens, the reports and the tools offer. (Deleted records stay in the
+// data file until a compaction gets through.)
+void ListActiveStudents(std::vector<int16_t>& records);
+// Reads student k (1-based) of such a list into StudentBuffer. When that
+// record is no longer an active student (another tutor on the same folder
+// changed the files since the list was made), the list is made again and k
+// brought into its range; false when no student is left.
+bool ReadListedStudent(std::vector<int16_t>& records, int& k);
 void CreateStudentFiles();
 void CompactStudentFiles();
 

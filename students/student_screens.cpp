@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "menu/menu.h"
 #include "platform/platform.h"
@@ -114,6 +115,15 @@ void ShowStudentName() {
   DrawMarkup(105, 451, "\0036\x03" + CurrentStudentName, false);
 }
 
+void ShowStudentMissing(bool progress) {
+  ShowWarning(
+      WarningX, WarningY,
+      Message(MarkSpaces(CurrentStudentName, false) + Tis("      ไม่พบชื่อ \"") + CurrentStudentName + Tis("\" ในแฟ้มข้อมูล"),
+              progress ? Tis("     ผลการเรียนครั้งนี้จึงไม่ได้บันทึกไว้") : Tis("     กรุณาเลือกรายการเลือกชื่อ")));
+  ClearStudentBox();
+  CurrentStudentName.clear();
+}
+
 std::string DateText() {
   static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -171,8 +181,11 @@ void RegisterStudent(int x, int y) {
 
 void SelectStudent() {
   CloseMenu();
-  ReadStudentRecord(0);
-  const int count = StudentBuffer.Status - 1;
+  // Only active students: a deleted record waits in the data file for a
+  // compaction that did not get through.
+  std::vector<int16_t> records;
+  ListActiveStudents(records);
+  int count = static_cast<int>(records.size());
   if (count <= 0) {
     ShowWarning(WarningX, WarningY, Message(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน")));
     return;
@@ -189,17 +202,19 @@ void SelectStudent() {
   DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
   SetColour(Black);
   ButtonPressed = 0;
-  DrawButton(176, 240, esc_caption, 12);
-  DrawButton(241, 240, enter_caption, 12);
-  DrawButton(306, 240, down_caption, 12);
-  DrawButton(371, 240, up_caption, 12);
+  DrawClickableButton(176, 240, esc_caption, 12, EscKey);
+  DrawClickableButton(241, 240, enter_caption, 12, EnterKey);
+  DrawClickableButton(306, 240, down_caption, 12, DownKey);
+  DrawClickableButton(371, 240, up_caption, 12, UpKey);
   DrawFrame(165, 233, 443, 285, 2, 1);
   DrawMarkup(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawMarkup(181, 266, Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawGroupFrame(175, 178, 432, 223, 9, "Name");
 
   for (;;) {
-    ReadStudentRecord(static_cast<int16_t>(k));
+    // The list is made again should another tutor have changed the files.
+    if (!ReadListedStudent(records, k)) break;
+    count = static_cast<int>(records.size());
     FillBox(177, 185, 430, 222, 7);
     DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
 
@@ -252,7 +267,6 @@ void RenameStudent(int x, int y) {
 
   // What the student keeps under the new name.
   FindStudent(SavedStudentName);
-  const StudentRecord kept = StudentBuffer;
 
   CurrentStudentName = TypeName();
   if (CurrentStudentName.empty()) {
@@ -260,8 +274,7 @@ void RenameStudent(int x, int y) {
   } else {
     // The name is taken, or the files have no room for the new record: the
     // old record is not deleted then, so no student is ever lost.
-    const bool taken = FindStudent(CurrentStudentName) == StudentDone;
-    if (taken || !StudentWouldFit(CurrentStudentName)) {
+    const auto refuse = [&](bool taken) {
       RemoveNameWindow(x, y);
       if (taken) {
         ShowWarning(WarningX, WarningY, Message(NameTakenLine(CurrentStudentName), Tis("    กรุณาใช้ชื่อใหม่")));
@@ -270,16 +283,34 @@ void RenameStudent(int x, int y) {
       }
       CurrentStudentName = SavedStudentName;
       FindStudent(CurrentStudentName);
+    };
+    const bool taken = FindStudent(CurrentStudentName) == StudentDone;
+    if (taken || !StudentWouldFit(CurrentStudentName)) {
+      refuse(taken);
+      return;
+    }
+    // Another tutor on the same folder may have renamed or deleted the
+    // student meanwhile: nothing is added under the new name then. The
+    // record read here is the one the student keeps (registration date and
+    // time and all progress, as they are now).
+    if (FindStudent(SavedStudentName) != StudentDone) {
+      RemoveNameWindow(x, y);
+      CurrentStudentName = SavedStudentName;
+      ShowStudentMissing(false);
       return;
     }
     // The new name is added before the old one is deleted, so a stop in
     // between leaves the student under both names, never under neither. The
-    // files after the compaction are the same either way.
-    // Registration date, time and all progress stay as they were.
-    StudentBuffer = kept;
+    // files after the compaction are the same either way. Should the other
+    // tutor have taken the name or the last room meanwhile, the old name
+    // stays.
     StudentBuffer.Name = CurrentStudentName;
     StudentBuffer.Status = 1;
-    AddStudent(CurrentStudentName);
+    const uint8_t added = AddStudent(CurrentStudentName);
+    if (added != StudentDone) {
+      refuse(added == StudentPresentOrAbsent);
+      return;
+    }
     DeleteStudent(SavedStudentName);
     CompactStudentFiles();
   }

@@ -11,5 +11,10 @@ void RenameStudent(int x, int y);
 // True when a student is current; otherwise a warning and false.
 bool RequireCurrentStudent();
 void ShowStudentName();
+// The current student is no longer in the student files (another tutor on
+// the same folder renamed or deleted them): a warning naming the student,
+// then no student is current. `progress` says that the progress just made
+// could not be stored.
+void ShowStudentMissing(bool progress);
 std::string DateText();  // "5 Jan 2026"
 std::string TimeText();  // "09:05:07"

@@ -194,6 +194,22 @@
     wakeNow();
   }
 
+  // A left click or a tap on the picture: the canvas pixel under it, in the
+  // tutor's 640x480, goes to the click map (menus, buttons, the window's box).
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!K.running || K.quit || event.button !== 0) return;
+    event.preventDefault();
+    canvas.focus();
+    startSound();
+    const rect = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - rect.left) * 640 / rect.width);
+    const y = Math.floor((event.clientY - rect.top) * 480 / rect.height);
+    if (x < 0 || y < 0 || x >= 640 || y >= 480) return;
+    Module._kltt_web_click(x, y);
+    K.askedAt = null;
+    wakeNow();
+  });
+
   window.addEventListener('keydown', (event) => {
     if (!K.running || K.quit) return;
     startSound();

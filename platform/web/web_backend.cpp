@@ -53,6 +53,14 @@ struct KeyBuffer {
 };
 KeyBuffer buffer;
 
+// A key from the page or a click; one too many for the buffer is dropped.
+void PushWebKey(PcKey key) {
+  if (buffer.count < KeyBufferSize - 1) {
+    buffer.keys[(buffer.head + buffer.count) % KeyBufferSize] = key;
+    ++buffer.count;
+  }
+}
+
 // The modifier bits the page sends with a key.
 constexpr int ModShift = 1;
 constexpr int ModCtrl = 2;
@@ -220,10 +228,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kltt_web_key(int usb_usage, int mods) {
   m.caps_lock = (mods & plat::ModCapsLock) != 0;
   plat::PcKey key;
   if (!plat::PcKeyFromUsb(usb_usage, m, key)) return 0;
-  plat::KeyBuffer& b = plat::buffer;
-  if (b.count < plat::KeyBufferSize - 1) {
-    b.keys[(b.head + b.count) % plat::KeyBufferSize] = key;
-    ++b.count;
-  }
+  plat::PushWebKey(key);
   return 1;
+}
+
+// A left click or a tap on the canvas at screen pixel (x, y): the keys
+// registered there join the buffer.
+extern "C" EMSCRIPTEN_KEEPALIVE void kltt_web_click(int x, int y) {
+  const plat::ClickKeys keys = plat::ClickAt(x, y);
+  for (int i = 0; i < keys.count; ++i) plat::PushWebKey(keys.keys[i]);
 }

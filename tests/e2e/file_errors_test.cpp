@@ -144,6 +144,8 @@ TEST(FileErrorsTest, AReadOnlyFolderAtTheEndStopsWithAccessDenied) {
   fs::create_directory(folder);
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
+  // The files themselves may be written; only the folder refuses.
+  for (const auto& entry : fs::directory_iterator(folder)) ::chmod(entry.path().c_str(), 0666);
   ::chmod(folder.c_str(), 0555);
   const std::string settings = dir.Read("ro/KLtt.ini");
   const std::set<std::string> before = FileNames(folder);
@@ -153,8 +155,71 @@ TEST(FileErrorsTest, AReadOnlyFolderAtTheEndStopsWithAccessDenied) {
   ::chmod(folder.c_str(), 0755);
   EXPECT_EQ(code, 5) << dir.Read("replay.err");
   ExpectOneErrorLine(dir, "KLtt.ini", "read-only folder");
+  // The file that could not be made is named: the temporary one.
+  EXPECT_NE(dir.Read("replay.err").find("on creation of a temporary file for KLtt.ini: permission denied"),
+            std::string::npos)
+      << dir.Read("replay.err");
   EXPECT_EQ(dir.Read("ro/KLtt.ini"), settings) << "the old settings stay whole";
   EXPECT_EQ(FileNames(folder), before) << "no temporary file is left behind";
+}
+
+// A read-only KLtt.ini is not replaced: the end of the run stops with I/O
+// error 5 and says why, and the file keeps its bytes and its mode.
+TEST(FileErrorsTest, AReadOnlySettingsFileStopsTheEndAndIsKept) {
+  testsupport::TempDir dir;
+  const std::string settings = dir.Read("KLtt.ini");
+  ASSERT_EQ(::chmod("KLtt.ini", 0444), 0);
+  EXPECT_EQ(testsupport::RunReplay(Started + "key Alt+T Down Enter Space Esc\n"), 5) << dir.Read("replay.err");
+  ExpectOneErrorLine(dir, "KLtt.ini", "read-only KLtt.ini");
+  EXPECT_NE(dir.Read("replay.err").find("on write of KLtt.ini: the file is read-only"), std::string::npos)
+      << dir.Read("replay.err");
+  EXPECT_EQ(dir.Read("KLtt.ini"), settings);
+  struct stat st = {};
+  ASSERT_EQ(::stat("KLtt.ini", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  ::chmod("KLtt.ini", 0644);
+}
+
+// A full disk, made with a small tmpfs in a mount namespace of our own: the
+// compaction after a deletion cannot write its files and stops with I/O
+// error 101 naming the write and the cause; the old files stay, and the
+// deleted student is not offered afterwards.
+TEST(FileErrorsTest, AFullDiskStopsTheCompactionAndTheDeletedStudentStaysHidden) {
+  if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace here: a full disk cannot be made";
+  testsupport::TempDir dir(false);
+  CreateStudentFiles();
+  for (const char* name : {"anna", "boon", "chai"}) {
+    StudentBuffer = BlankStudentRecord();
+    ASSERT_EQ(AddStudent(name), StudentDone);
+  }
+  const std::string& here = dir.path();
+  const std::string script =
+      "set -e; mkdir -p disk; mount -t tmpfs -o size=512k tmpfs disk; cp Student.idx Student.dtb disk/; cd disk; "
+      "dd if=/dev/zero of=filler bs=4096 > /dev/null 2>&1 || true; "
+      "'" +
+      std::string(KLTT_STUDENT_DRIVER) +
+      "' delete boon > ../delete.out 2> ../delete.err; "
+      "set +e; '" +
+      std::string(KLTT_STUDENT_DRIVER) +
+      "' compact > ../compact.out 2> ../compact.err; "
+      "echo $? > ../compact.code; set -e; "
+      "'" +
+      std::string(KLTT_STUDENTS_TOOL) + "' . > ../list.out 2> ../list.err; ls -a > ../files.out";
+  dir.Write("full-disk.sh", script);
+  const std::string command = "cd '" + here + "' && unshare -rm sh full-disk.sh";
+  ASSERT_EQ(std::system(command.c_str()), 0) << dir.Read("delete.err") << dir.Read("list.err");
+  EXPECT_EQ(dir.Read("compact.code"), "101\n");
+  EXPECT_NE(dir.Read("compact.err").find("I/O error 101 (disk write error) on write of Student."), std::string::npos)
+      << dir.Read("compact.err");
+  EXPECT_NE(dir.Read("compact.err").find("no space left on the disk"), std::string::npos) << dir.Read("compact.err");
+  const std::string list = dir.Read("list.out");
+  EXPECT_NE(list.find("anna"), std::string::npos) << list;
+  EXPECT_NE(list.find("chai"), std::string::npos) << list;
+  EXPECT_EQ(list.find("boon"), std::string::npos) << list;
+  EXPECT_NE(list.find("2 students"), std::string::npos) << list;
+  // Nothing half written is left: no temporary file, no Student.bak cut short.
+  EXPECT_EQ(dir.Read("files.out"), ".\n..\nStudent.dtb\nStudent.idx\nfiller\n");
 }
 
 // Record n of Student.dtb as bytes in the file `dtb`.

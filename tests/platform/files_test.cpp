@@ -1,7 +1,13 @@
 // Checked files: failures stop with the I/O error number; a replaced file
 // is either the old one or the new one, whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -78,6 +84,85 @@ TEST(FilesTest, ReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
   }
   EXPECT_EXIT(RewriteWithFaultAt(4), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(dir.Read("data.bin"), "new!");
+}
+
+// A rewrite never follows a link planted beside the file, lands at the
+// target of a file that is itself a link, and keeps the file's permissions.
+TEST(FilesTest, ReplacingFollowsTheFileItselfButNoPlantedLink) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir(false);
+  dir.Write("victim", "precious");
+  for (const char* planted : {"KLtt.ini.new", ".KLtt.ini.new", "KLtt.ini.tmp"}) fs::create_symlink("victim", planted);
+  fs::create_directory("shared");
+  dir.Write("shared/KLtt.ini", "old!!");
+  ASSERT_EQ(::chmod("shared/KLtt.ini", 0640), 0);
+  fs::create_symlink("shared/KLtt.ini", "KLtt.ini");
+  const uint8_t bytes[5] = {1, 0, 3, 2, 4};
+  plat::WriteFileReplacing("KLtt.ini", bytes, 5, true);
+  EXPECT_EQ(dir.Read("victim"), "precious");
+  EXPECT_TRUE(fs::is_symlink("KLtt.ini"));
+  EXPECT_EQ(dir.Read("shared/KLtt.ini"), std::string("\1\0\3\2\4", 5));
+  struct stat st = {};
+  ASSERT_EQ(::stat("shared/KLtt.ini", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  for (const auto& entry : fs::directory_iterator("shared")) EXPECT_EQ(entry.path().filename(), "KLtt.ini");
+}
+
+// Under the lock of the settings write, temporary files a killed rewrite
+// left are removed; other files that merely look alike stay.
+TEST(FilesTest, ALockedRewriteClearsAwayTheTemporariesOfAKilledOne) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir dir(false);
+  dir.Write("KLtt.ini", "old!!");
+  for (const char* left : {".KLtt.ini.a1B2c3", ".KLtt.ini.zzzzzz"}) dir.Write(left, "cut");
+  for (const char* other : {".KLtt.ini.short", ".KLtt.ini.toolong1", "KLtt.ini.abcdef", ".Student.dtb.abcdef"})
+    dir.Write(other, "mine");
+  const uint8_t bytes[5] = {1, 1, 1, 1, 1};
+  plat::WriteFileReplacing("KLtt.ini", bytes, 5, true);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"KLtt.ini", ".KLtt.ini.short", ".KLtt.ini.toolong1", "KLtt.ini.abcdef",
+                                          ".Student.dtb.abcdef"}));
+}
+
+TEST(FilesTest, AReadOnlyFileIsNotReplaced) {
+  testsupport::TempDir dir(false);
+  dir.Write("KLtt.ini", "old!!");
+  ASSERT_EQ(::chmod("KLtt.ini", 0444), 0);
+  const uint8_t bytes[5] = {1, 1, 1, 1, 1};
+  for (const bool lock : {false, true}) {
+    EXPECT_EXIT(plat::WriteFileReplacing("KLtt.ini", bytes, 5, lock), ::testing::ExitedWithCode(5),
+                "I/O error 5 \\(file access denied\\) on write of KLtt.ini: the file is read-only");
+    EXPECT_EQ(dir.Read("KLtt.ini"), "old!!");
+  }
+  ::chmod("KLtt.ini", 0644);
+}
+
+// The hook a backend uses to copy the files elsewhere: called once each
+// time a write-locked change is complete, never for a read.
+int settled_count = 0;
+void CountSettled() { ++settled_count; }
+
+TEST(FilesTest, EveryCompletedLockedWriteSettlesTheFilesOnce) {
+  testsupport::TempDir dir(false);
+  plat::SetFilesSettledHook(CountSettled);
+  settled_count = 0;
+  const uint8_t bytes[5] = {1, 1, 1, 1, 1};
+  plat::WriteFileReplacing("KLtt.ini", bytes, 5, true);
+  EXPECT_EQ(settled_count, 1);
+  plat::WriteFileReplacing("KLtt.ini", bytes, 5, true);
+  EXPECT_EQ(settled_count, 2);
+  plat::WriteFileReplacing("other.bin", bytes, 5);  // a part of a larger change
+  EXPECT_EQ(settled_count, 2);
+  plat::RecordFile file;
+  plat::OpenLockedRecordFile(file, "KLtt.ini", 5, true);
+  plat::CloseRecordFile(file);
+  EXPECT_EQ(settled_count, 2);
+  plat::OpenLockedRecordFile(file, "KLtt.ini", 5, false);
+  plat::WriteRecord(file, 0, bytes);
+  plat::CloseRecordFile(file);
+  EXPECT_EQ(settled_count, 3);
+  plat::SetFilesSettledHook(nullptr);
 }
 
 TEST(FilesTest, TextLinesAreCutAt128AndEndAtTheFileEnd) {

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -396,10 +398,15 @@ TEST_F(StudentFilesTest, IndexBehindTheDataFileIsMadeAgainFromIt) {
   const std::string new_idx = Idx();
   dir_.Write("Student.idx", old_idx);
 
+  // A look-up finds the students through an index made in memory and
+  // writes nothing; the next operation that writes mends the file.
   ASSERT_EQ(FindStudent("fourth"), 0);
   EXPECT_EQ(StudentBuffer.Name, "fourth");
-  EXPECT_EQ(Idx(), new_idx);
+  EXPECT_EQ(Idx(), old_idx);
   EXPECT_EQ(FindStudent("first"), 1);
+  ASSERT_EQ(FindStudent("second"), 0);
+  ASSERT_EQ(SaveProgress("second"), 0);
+  EXPECT_EQ(Idx(), new_idx);
 
   // The same with a save and an addition first.
   dir_.Write("Student.idx", old_idx);
@@ -587,7 +594,7 @@ TEST_F(InterruptedRebuildTest, CompactionLeavesTheOldOrTheNewFiles) {
   const std::string new_dtb = Dtb();
 
   bool completed = false;
-  bool saw_data_ahead = false;  // stopped between the two files
+  bool saw_index_ahead = false;  // stopped between the two files
   int faults = 0;
   for (int k = 0; !completed && k < 5000; ++k) {
     PutBackOldFiles();
@@ -602,14 +609,15 @@ TEST_F(InterruptedRebuildTest, CompactionLeavesTheOldOrTheNewFiles) {
     ASSERT_TRUE(dtb == old_dtb_ || dtb == new_dtb) << "Student.dtb half written at operation " << k;
     const std::string idx = Idx();
     ASSERT_TRUE(idx == old_idx_ || idx == new_idx) << "Student.idx half written at operation " << k;
-    saw_data_ahead = saw_data_ahead || (dtb == new_dtb && idx == old_idx_);
+    saw_index_ahead = saw_index_ahead || (dtb == old_dtb_ && idx == new_idx);
     // The students are all there, whichever files are in place.
     ExpectStudents(active_, k);
   }
   EXPECT_TRUE(completed);
-  EXPECT_TRUE(saw_data_ahead);
-  // Every record read and every file written was a point of failure.
-  EXPECT_GT(faults, static_cast<int>(names_.size()));
+  EXPECT_TRUE(saw_index_ahead);
+  // Opening and reading the data file, and making, writing, closing and
+  // renaming each of the three new files, were points of failure.
+  EXPECT_GE(faults, 14);
 }
 
 TEST_F(InterruptedRebuildTest, ErasingLeavesAllStudentsOrNone) {
@@ -689,6 +697,239 @@ TEST_F(StudentFilesTest, AnAdditionStoppedAnywhereLeavesTheNewcomerWholeOrAbsent
   }
   EXPECT_TRUE(completed);
   EXPECT_TRUE(saw_absent);
+}
+
+// ---------------------------------------------------------------------------
+// Consistency checks on open
+
+// 29 students, as in a class that was seen damaged.
+class CheckedFilesTest : public StudentFilesTest {
+ protected:
+  void SetUp() override {
+    StudentFilesTest::SetUp();
+    for (int i = 1; i <= 29; ++i) ASSERT_EQ(Register("s" + std::to_string(i), static_cast<int16_t>(i)), 0);
+    idx_ = Idx();
+    dtb_ = Dtb();
+  }
+  std::vector<std::string> AllNames() const {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 29; ++i) names.push_back("s" + std::to_string(i));
+    return names;
+  }
+  std::string idx_;
+  std::string dtb_;
+};
+
+// A data file that breaks its own rules is not mended by guessing: every
+// operation stops with I/O error 100 naming Student.dtb, and nothing is
+// written over its records.
+TEST_F(CheckedFilesTest, ADamagedDataFileStopsEveryOperationAndIsNotWritten) {
+  const struct {
+    const char* what;
+    Patch patch;
+  } damages[] = {
+      {"counter lowered inside its range (10 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 10); }},
+      {"counter raised over blank records (35 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 35); }},
+      {"status 7 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(12), 7); }},
+      {"status -1 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(3), -1); }},
+      {"a blank record below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(5), 0); }},
+      {"a deleted record above the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(40), 2); }},
+  };
+  const struct {
+    const char* what;
+    Operation run;
+  } operations[] = {
+      {"registration", [] { Register("newcomer"); }},
+      {"look-up", [] { FindStudent("s3"); }},
+      {"list",
+       [] {
+         std::vector<int16_t> records;
+         ListActiveStudents(records);
+       }},
+      {"saved progress", [] { SaveProgress("s3"); }},
+      {"deletion", [] { DeleteStudent("s3"); }},
+      {"compaction", [] { CompactStudentFiles(); }},
+  };
+  for (const auto& damage : damages) {
+    for (const auto& op : operations) {
+      std::string i = idx_;
+      std::string d = dtb_;
+      damage.patch(i, d);
+      dir_.Write("Student.idx", i);
+      dir_.Write("Student.dtb", d);
+      EXPECT_EXIT(op.run(), ::testing::ExitedWithCode(100), "on read of Student\\.dtb")
+          << damage.what << ", " << op.what;
+      EXPECT_EQ(Dtb(), d) << damage.what << ", " << op.what;
+      EXPECT_EQ(Idx(), i) << damage.what << ", " << op.what;
+      EXPECT_FALSE(dir_.Exists("Student.bak")) << damage.what << ", " << op.what;
+    }
+  }
+}
+
+// An index that does not match a sound data file is made again from it:
+// every student is found at their own record, nobody is listed twice, and
+// the next registration keeps everyone.
+TEST_F(CheckedFilesTest, AnIndexThatDisagreesWithTheDataFileIsMadeAgain) {
+  const int16_t bucket_s3 = StudentHash("s3");
+  const int16_t bucket_s4 = StudentHash("s4");
+  ASSERT_NE(bucket_s3, bucket_s4);
+  // The slot of s3 in its bucket (the first slot in use there).
+  auto slot_of = [](const std::string& idx, int16_t bucket, const std::string& name) {
+    for (int s = 1; s <= 23; ++s)
+      if (StringAt(idx, SlotOffset(bucket, s)) == name) return s;
+    return 0;
+  };
+  const int s3 = slot_of(idx_, bucket_s3, "s3");
+  ASSERT_GT(s3, 0);
+  const struct {
+    const char* what;
+    std::function<void(std::string&, std::string&)> patch;
+  } cases[] = {
+      {"a slot at the data file's counter",
+       [&](std::string& i, std::string&) { PutInt16At(i, SlotOffset(bucket_s3, s3) + 21, 30); }},
+      {"a slot at another student's record",
+       [&](std::string& i, std::string&) { PutInt16At(i, SlotOffset(bucket_s3, s3) + 21, 7); }},
+      {"a name in the bucket of another hash",
+       [&](std::string& i, std::string&) {
+         const std::string slot = i.substr(SlotOffset(bucket_s3, s3), 23);
+         i.replace(SlotOffset(bucket_s4, 23), 23, slot);
+       }},
+      {"a slot freed under an active record",
+       [&](std::string& i, std::string&) { PutInt16At(i, SlotOffset(bucket_s3, s3) + 21, 0); }},
+      {"a slot left on a deleted record", [&](std::string&, std::string& d) { PutInt16At(d, RecordOffset(3), 2); }},
+      {"the index header handing out a bucket a chain uses",
+       [&](std::string& i, std::string&) {
+         PutInt16At(i, LinkOffset(bucket_s3), 101);
+         PutInt16At(i, LinkOffset(0), 101);
+       }},
+      {"an empty index",
+       [&](std::string& i, std::string&) {
+         const std::string blank = i.substr(SlotOffset(1, 1), 535);
+         for (int b = 1; b <= 100; ++b) i.replace(SlotOffset(b, 1), 535, blank);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string i = idx_;
+    std::string d = dtb_;
+    c.patch(i, d);
+    dir_.Write("Student.idx", i);
+    dir_.Write("Student.dtb", d);
+    const bool s3_deleted = Int16At(d, RecordOffset(3)) == 2;
+    std::vector<std::string> expected = AllNames();
+    if (s3_deleted) expected.erase(expected.begin() + 2);
+    EXPECT_EQ(ActiveNames(), expected);
+    for (int n = 1; n <= 29; ++n) {
+      const std::string name = "s" + std::to_string(n);
+      if (s3_deleted && n == 3) {
+        EXPECT_EQ(FindStudent(name), 1);
+        continue;
+      }
+      ASSERT_EQ(FindStudent(name), 0) << name;
+      EXPECT_EQ(StudentBuffer.Name, name);
+      EXPECT_EQ(StudentBuffer.ThiPage, n);
+    }
+    ASSERT_EQ(Register("newcomer"), 0);
+    expected.push_back("newcomer");
+    EXPECT_EQ(ActiveNames(), expected);
+    ASSERT_EQ(FindStudent("newcomer"), 0);
+    EXPECT_EQ(StudentBuffer.Name, "newcomer");
+    // Registering a name already there is refused, whatever the index said.
+    EXPECT_EQ(Register("s1"), 1);
+  }
+}
+
+// After a compaction that did not get through, a deleted record stays in
+// the data file; it is never offered, and the next compaction tidies up.
+TEST_F(CheckedFilesTest, DeletedRecordsAreNotListed) {
+  ASSERT_EQ(DeleteStudent("s2"), 0);
+  ASSERT_EQ(DeleteStudent("s29"), 0);
+  std::vector<int16_t> records;
+  ListActiveStudents(records);
+  ASSERT_EQ(records.size(), 27u);
+  EXPECT_EQ(records[0], 1);
+  EXPECT_EQ(records[1], 3);
+  EXPECT_EQ(records.back(), 28);
+  CompactStudentFiles();
+  ListActiveStudents(records);
+  ASSERT_EQ(records.size(), 27u);
+  EXPECT_EQ(records.back(), 27);
+}
+
+// Each operation that changes the files settles them once, when they are
+// consistent again (a backend keeping copies elsewhere hooks in there); an
+// operation that only reads never does.
+int settled = 0;
+void CountSettled() { ++settled; }
+
+TEST_F(StudentFilesTest, EachChangingOperationSettlesTheFilesOnce) {
+  plat::SetFilesSettledHook(CountSettled);
+  const struct {
+    const char* what;
+    Operation run;
+    int settles;
+  } cases[] = {
+      {"registration", [] { Register("Ann"); }, 1},         {"second registration", [] { Register("Bob"); }, 1},
+      {"refused registration", [] { Register("Bob"); }, 1}, {"look-up", [] { FindStudent("Ann"); }, 0},
+      {"record read", [] { ReadStudentRecord(1); }, 0},     {"saved progress", [] { SaveProgress("Ann"); }, 1},
+      {"deletion", [] { DeleteStudent("Ann"); }, 1},        {"compaction", [] { CompactStudentFiles(); }, 1},
+      {"erase", [] { CreateStudentFiles(); }, 1},
+  };
+  for (const auto& c : cases) {
+    settled = 0;
+    c.run();
+    EXPECT_EQ(settled, c.settles) << c.what;
+  }
+  plat::SetFilesSettledHook(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Links and temporary files
+
+// A data folder of links into a shared class folder: every rewrite lands at
+// the link's target, and the links stay links.
+TEST_F(StudentFilesTest, StudentFilesThatAreLinksAreRewrittenAtTheirTargets) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(Register("Ann"), 0);
+  ASSERT_EQ(Register("Bob"), 0);
+  fs::create_directory("shared");
+  for (const char* name : {"Student.idx", "Student.dtb"}) {
+    fs::rename(name, fs::path("shared") / name);
+    fs::create_symlink(fs::path("shared") / name, name);
+  }
+  ASSERT_EQ(DeleteStudent("Ann"), 0);
+  CompactStudentFiles();
+  ASSERT_EQ(Register("Cid"), 0);
+  for (const char* name : {"Student.idx", "Student.dtb"}) {
+    EXPECT_TRUE(fs::is_symlink(name)) << name;
+    EXPECT_EQ(fs::read_symlink(name), fs::path("shared") / name);
+  }
+  EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"Bob", "Cid"}));
+  // The shared copy is the one that changed; no temporary file is left.
+  EXPECT_EQ(StringAt(dir_.Read("shared/Student.dtb"), RecordOffset(1) + 2), "Bob");
+  for (const auto& folder : {fs::path("."), fs::path("shared")})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  CreateStudentFiles();
+  EXPECT_TRUE(fs::is_symlink("Student.dtb"));
+  EXPECT_EQ(dir_.Read("shared/Student.dtb").size(), DtbSize);
+}
+
+// A link planted under a name a rewrite might have used is never followed.
+// (Student.bak itself is one of the student files: a link there is a link
+// into a shared folder like the others.)
+TEST_F(StudentFilesTest, APlantedLinkIsNeverFollowed) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(Register("Ann"), 0);
+  dir_.Write("victim", "precious");
+  for (const char* name : {"Student.dtb.new", "Student.idx.new", "Student.bak.new", ".Student.dtb.new", "KLtt.ini.new"})
+    fs::create_symlink("victim", name);
+  ASSERT_EQ(DeleteStudent("Ann"), 0);
+  CompactStudentFiles();
+  EXPECT_EQ(dir_.Read("victim"), "precious");
+  EXPECT_FALSE(fs::is_symlink("Student.dtb"));
+  EXPECT_FALSE(fs::is_symlink("Student.idx"));
+  EXPECT_EQ(Dtb().size(), DtbSize);
 }
 
 // ---------------------------------------------------------------------------

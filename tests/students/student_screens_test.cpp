@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lessons/lesson_flow.h"
 #include "menu/menu.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -254,6 +255,28 @@ INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                            return testsupport::CaseName(info.index, info.param.keys);
                          });
 
+// The window's four buttons take clicks as their keys; a click on the list
+// or the text beside the buttons is nothing.
+TEST_F(StudentScreensTest, SelectButtonsTakeClicks) {
+  struct Case {
+    const char* script;
+    const char* chosen;  // "" : the current student stays
+  } cases[] = {
+      {"click 330 252\nclick 265 252\n", "กร้"},                  // Down, Enter
+      {"click 395 252\nclick 265 252\n", "Bob"},                 // Up, Enter
+      {"click 330 252\nclick 200 252\n", ""},                    // Down, Esc
+      {"click 300 200\nclick 320 270\nclick 265 252\n", "Ann"},  // nothing, nothing, Enter
+  };
+  Add({NewStudent("Ann"), NewStudent(Tis("กร้")), NewStudent("Bob")});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Start(c.script);
+    CurrentStudentName = "Ann";
+    SelectStudent();
+    EXPECT_EQ(CurrentStudentName, *c.chosen ? Tis(c.chosen) : "Ann");
+  }
+}
+
 TEST_F(StudentScreensTest, SelectWithOneStudentKeepsShowingIt) {
   Add({NewStudent("Ann")});
   Start("key Up Down Down Enter\n");
@@ -268,6 +291,75 @@ TEST_F(StudentScreensTest, SelectWithNoStudentsWarns) {
   EXPECT_EQ(LastWindowLines()[1], Tis("    กรุณาเลือกรายการลงทะเบียนก่อน"));
   EXPECT_EQ(CurrentStudentName, "");
   EXPECT_EQ(CountColour(140, 170, 490, 300, 7), 351 * 131);
+}
+
+// A deletion whose compaction did not get through leaves the record marked
+// deleted in the data file; the select window never offers it.
+TEST_F(StudentScreensTest, SelectSkipsADeletedRecordLeftByAFailedCompaction) {
+  Add({NewStudent("Ann"), NewStudent("Bob"), NewStudent("Cid")});
+  ASSERT_EQ(DeleteStudent("Bob"), StudentDone);
+  Start("key Down Enter\n");
+  SelectStudent();
+  EXPECT_EQ(CurrentStudentName, "Cid");
+  // Two students: Down twice comes back to the first.
+  Start("key Down Down Enter\n");
+  SelectStudent();
+  EXPECT_EQ(CurrentStudentName, "Ann");
+}
+
+// The list the select window browses goes stale when another tutor deletes
+// a student meanwhile: it is made again, and no blank record is offered.
+TEST_F(StudentScreensTest, SelectFollowsAnotherTutorsDeletion) {
+  Add({NewStudent("Ann"), NewStudent("Bob"), NewStudent("Cid")});
+  Start("key Down Down Enter\n");
+  testsupport::RecordScreens();
+  testsupport::OnKeyRecorded([](int key) {
+    if (key != 0) return;
+    ASSERT_EQ(DeleteStudent("Bob"), StudentDone);
+    CompactStudentFiles();
+  });
+  SelectStudent();
+  testsupport::OnKeyRecorded(nullptr);
+  EXPECT_EQ(CurrentStudentName, "Cid");
+}
+
+// Another tutor on the same folder deleted or renamed the current student:
+// the end of a lesson says that its progress could not be stored, a rename
+// adds nobody, and no student is current afterwards.
+TEST_F(StudentScreensTest, AStudentGoneFromTheFilesIsNamedInAWarning) {
+  Add({NewStudent("Ann"), NewStudent("Bob")});
+  // Gone while the lesson runs: the other tutor deletes Ann as this one
+  // reads the key that ends the lesson.
+  Start("key Esc\nkey Enter\n");
+  testsupport::RecordScreens();
+  testsupport::OnKeyRecorded([](int key) {
+    if (key != 0) return;
+    ASSERT_EQ(DeleteStudent("Ann"), StudentDone);
+    CompactStudentFiles();
+  });
+  CurrentStudentName = "Ann";
+  ShowStudentName();
+  RunLesson(Course::Thai);
+  testsupport::OnKeyRecorded(nullptr);
+  EXPECT_EQ(LastWindowLines()[0], Tis("      ไม่พบชื่อ \"Ann\" ในแฟ้มข้อมูล"));
+  EXPECT_EQ(LastWindowLines()[1], Tis("     ผลการเรียนครั้งนี้จึงไม่ได้บันทึกไว้"));
+  EXPECT_EQ(CurrentStudentName, "");
+  EXPECT_EQ(FindStudent("Ann"), 1);
+  const StudentFileBytes before = FilesHere(dir_);
+
+  // Gone before a lesson or a rename starts: nothing runs, nothing is added.
+  Start("key Enter\n");
+  CurrentStudentName = "Ann";
+  RunLesson(Course::English);
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(CurrentStudentName, "");
+  Start("key Esc\ntype Anna\nkey Enter Enter\n");
+  CurrentStudentName = "Ann";
+  RenameStudent(155, 169);
+  EXPECT_EQ(LastWindowLines()[1], Tis("     กรุณาเลือกรายการเลือกชื่อ"));
+  EXPECT_EQ(CurrentStudentName, "");
+  EXPECT_TRUE(SameFiles(FilesHere(dir_), before));
+  EXPECT_EQ(FindStudent("Anna"), 1);
 }
 
 // --- Rename ---------------------------------------------------------------------

@@ -1,9 +1,14 @@
 // kltt-students: the students of a data folder as a table or as CSV, and
 // empty student files for a new data folder.
 //
-//   kltt-students [DIR]           table of the students in DIR (default .)
-//   kltt-students --csv [DIR]     the same as CSV
-//   kltt-students --create DIR    empty Student.idx and Student.dtb in DIR
+//   kltt-students [--all] [DIR]          table of the students in DIR (default .)
+//   kltt-students --csv [--all] [DIR]    the same as CSV
+//   kltt-students --create [--force] DIR empty Student.idx and Student.dtb in DIR
+//   kltt-students --help                 this usage
+//
+// The lists show the active students; --all shows every record written,
+// deleted ones too. --create refuses a folder that already holds student
+// files unless --force is given.
 //
 // The files are read by the tutor's own student file code, so a damaged file
 // stops with the tutor's I/O error number as the exit code.
@@ -11,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "screen/thai_chars.h"
 #include "screen/tis620.h"
@@ -18,11 +24,17 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: kltt-students [DIR]\n"
-               "       kltt-students --csv [DIR]\n"
-               "       kltt-students --create DIR\n");
+constexpr const char* UsageText =
+    "usage: kltt-students [--all] [DIR]           the students of DIR (default .)\n"
+    "       kltt-students --csv [--all] [DIR]     the same as CSV\n"
+    "       kltt-students --create [--force] DIR  empty student files in DIR\n"
+    "       kltt-students --help\n"
+    "--all lists deleted records too; --create refuses a folder that already\n"
+    "holds Student.idx or Student.dtb unless --force is given.\n";
+
+int Usage() {
+  std::fputs(UsageText, stderr);
+  return 1;
 }
 
 bool EnterFolder(const std::string& dir, bool create) {
@@ -78,9 +90,14 @@ std::string Quoted(const std::string& text) {
   return out + "\"";
 }
 
-void PrintStudents(bool csv) {
-  ReadStudentRecord(0);
-  const int count = StudentBuffer.Status - 1;
+void PrintStudents(bool csv, bool all) {
+  std::vector<int16_t> records;
+  if (all) {
+    ReadStudentRecord(0);
+    for (int16_t n = 1; n < StudentBuffer.Status; ++n) records.push_back(n);
+  } else {
+    ListActiveStudents(records);
+  }
   if (csv) {
     std::printf(
         "record,status,name,date,time,thai_page,thai_lesson,thai_speed,"
@@ -89,8 +106,8 @@ void PrintStudents(bool csv) {
     std::printf("%-4s %-7s %-20s %-11s %-8s %5s %5s %8s %5s %5s %8s\n", "Rec", "Status", "Name", "Date", "Time", "ThPg",
                 "ThLs", "ThSpeed", "EnPg", "EnLs", "EnSpeed");
   }
-  for (int n = 1; n <= count; ++n) {
-    ReadStudentRecord(static_cast<int16_t>(n));
+  for (const int16_t n : records) {
+    ReadStudentRecord(n);
     const StudentRecord& r = StudentBuffer;
     if (csv) {
       std::printf("%d,%s,%s,%s,%s,%d,%d,%.12g,%d,%d,%.12g\n", n, StatusText(r.Status),
@@ -102,37 +119,53 @@ void PrintStudents(bool csv) {
                   r.EngPage, r.EngLesso, r.EngSpeed);
     }
   }
-  if (!csv) std::printf("%d student record%s\n", count, count == 1 ? "" : "s");
+  const size_t count = records.size();
+  if (!csv) std::printf("%zu %s%s\n", count, all ? "student record" : "student", count == 1 ? "" : "s");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string dir = ".";
+  bool have_dir = false;
   bool csv = false;
   bool create = false;
-  int i = 1;
-  if (i < argc && std::string(argv[i]) == "--csv") {
-    csv = true;
-    ++i;
-  } else if (i < argc && std::string(argv[i]) == "--create") {
-    create = true;
-    ++i;
-    if (i >= argc) {
-      Usage();
-      return 1;
+  bool force = false;
+  bool all = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(UsageText, stdout);
+      return 0;
+    }
+    if (arg == "--csv") {
+      csv = true;
+    } else if (arg == "--create") {
+      create = true;
+    } else if (arg == "--force") {
+      force = true;
+    } else if (arg == "--all") {
+      all = true;
+    } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
+      dir = arg;
+      have_dir = true;
+    } else {
+      return Usage();
     }
   }
-  if (i < argc) dir = argv[i++];
-  if (i < argc || (!dir.empty() && dir[0] == '-')) {
-    Usage();
-    return 1;
-  }
+  if ((create && (csv || all || !have_dir)) || (force && !create)) return Usage();
   if (!EnterFolder(dir, create)) return 1;
   if (create) {
+    std::error_code ec;
+    const bool has_files = std::filesystem::exists("Student.idx", ec) || std::filesystem::exists("Student.dtb", ec);
+    if (has_files && !force) {
+      std::fprintf(stderr, "kltt-students: %s already holds student files; they are kept (--force makes them empty)\n",
+                   dir.c_str());
+      return 1;
+    }
     CreateStudentFiles();
     return 0;
   }
-  PrintStudents(csv);
+  PrintStudents(csv, all);
   return 0;
 }

@@ -1,0 +1,125 @@
+// kltt-student-driver: one student file operation, or a run of them, on the
+// student files of the current folder, done as the tutor's screens do it.
+// The crash test kills it at a system call; the two-tutor test runs two at
+// once. It prints what it did, a line an operation.
+//
+//   register NAME [PAGE]   a new student (the register window's record)
+//   delete NAME            the record marked deleted, no compaction
+//   compact                a compaction
+//   rename OLD NEW         the rename window: add NEW, delete OLD, compact
+//   save NAME PAGE         the lesson's end: Thai page PAGE stored
+//   erase                  both files made empty
+//   settings COUNT         KLtt.ini written COUNT times
+//   sound                  KLtt.ini written once with the sound switched
+//   race TAG OTHER COUNT   COUNT registrations TAG1..TAGn, with renames,
+//                          deletions and saved progress among them, and
+//                          progress saved for the students of OTHER too
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/platform.h"
+#include "screen/run_state.h"
+#include "shell/settings.h"
+#include "students/student_files.h"
+
+namespace {
+
+void FillNewRecord(const std::string& name, int16_t page) {
+  StudentBuffer = BlankStudentRecord();
+  StudentBuffer.Name = name;
+  StudentBuffer.Date = "5 Jan 2026";
+  StudentBuffer.Time = "09:00:00";
+  StudentBuffer.ThiPage = page;
+  StudentBuffer.EngPage = 1;
+}
+
+int Register(const std::string& name, int16_t page) {
+  FillNewRecord(name, page);
+  return AddStudent(name);
+}
+
+// The rename window's order: the new name first, so a stop in between
+// leaves the student under both names, never under neither.
+int Rename(const std::string& old_name, const std::string& new_name) {
+  if (FindStudent(new_name) == StudentDone || !StudentWouldFit(new_name)) return 2;
+  if (FindStudent(old_name) != StudentDone) return 1;
+  StudentBuffer.Name = new_name;
+  StudentBuffer.Status = 1;
+  AddStudent(new_name);
+  DeleteStudent(old_name);
+  CompactStudentFiles();
+  return 0;
+}
+
+int Save(const std::string& name, int16_t page) {
+  if (FindStudent(name) != StudentDone) return 1;
+  StudentBuffer.Name = name;
+  StudentBuffer.ThiPage = page;
+  return SaveProgress(name);
+}
+
+// Registrations with the other operations among them; every line says what
+// happened, so the test knows which students must be there at the end.
+void Race(const std::string& tag, const std::string& other, int count) {
+  for (int i = 1; i <= count; ++i) {
+    const std::string name = tag + std::to_string(i);
+    std::printf("register %s %d\n", name.c_str(), Register(name, static_cast<int16_t>(i)));
+    if (i % 4 == 0) {
+      const std::string old_name = tag + std::to_string(i - 1);
+      std::printf("rename %s %s %d\n", old_name.c_str(), (old_name + "r").c_str(), Rename(old_name, old_name + "r"));
+    }
+    if (i % 5 == 0) {
+      const std::string gone = tag + std::to_string(i - 2);
+      const int result = DeleteStudent(gone);
+      if (result == StudentDone) CompactStudentFiles();
+      std::printf("delete %s %d\n", gone.c_str(), result);
+    }
+    // Progress for a student of the other tutor too: it may have been
+    // renamed or deleted meanwhile, which the result says.
+    std::printf("save %s %d\n", name.c_str(), Save(name, static_cast<int16_t>(100 + i)));
+    const std::string theirs = other + std::to_string(i - 1);
+    std::printf("save %s %d\n", theirs.c_str(), Save(theirs, static_cast<int16_t>(200 + i)));
+    std::fflush(stdout);
+  }
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: kltt-student-driver OPERATION ARGS... (see the source)\n");
+  return 64;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string op = argv[1];
+  auto arg = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
+  int result = 0;
+  if (op == "register" && argc >= 3) {
+    result = Register(arg(2), static_cast<int16_t>(argc >= 4 ? std::atoi(argv[3]) : 1));
+  } else if (op == "delete" && argc == 3) {
+    result = DeleteStudent(arg(2));
+  } else if (op == "compact") {
+    CompactStudentFiles();
+  } else if (op == "rename" && argc == 4) {
+    result = Rename(arg(2), arg(3));
+  } else if (op == "save" && argc == 4) {
+    result = Save(arg(2), static_cast<int16_t>(std::atoi(argv[3])));
+  } else if (op == "erase") {
+    CreateStudentFiles();
+  } else if (op == "settings" && argc == 3) {
+    ReadSettings();
+    for (int i = std::atoi(argv[2]); i > 0; --i) WriteSettings();
+  } else if (op == "sound") {
+    ReadSettings();
+    SoundOn = SoundOn != 0 ? 0 : 1;
+    WriteSettings();
+  } else if (op == "race" && argc == 5) {
+    Race(arg(2), arg(3), std::atoi(argv[4]));
+  } else {
+    return Usage();
+  }
+  std::printf("result %d\n", result);
+  return 0;
+}
