@@ -117,7 +117,7 @@ export function pageKey(name) {
   return [...mods, code].join('+');
 }
 
-// The script's commands: {key}, {wait}, {shot}.
+// The script's commands: {key}, {click}, {wait}, {shot}.
 export function parseScript(text) {
   const steps = [];
   for (const raw of text.split('\n')) {
@@ -127,6 +127,7 @@ export function parseScript(text) {
     const [command, arg] = [m[1], m[2]];
     if (command === 'key') for (const k of arg.trim().split(/\s+/)) steps.push({ key: pageKey(k) });
     else if (command === 'type') for (const c of arg) steps.push({ key: pageKey(c === ' ' ? 'Space' : c) });
+    else if (command === 'click') steps.push({ click: arg.trim().split(/\s+/).map(Number) });
     else if (command === 'wait') steps.push({ wait: Number(arg) });
     else if (command === 'shot') steps.push({ shot: arg.trim() });
     else throw new Error(`bad script line: ${line}`);
@@ -182,6 +183,11 @@ export async function play(page, steps) {
       const s = await pageState(page);
       const left = Math.ceil(s.askedAt + step.wait - s.now);
       if (left > 0) await page.clock.runFor(left);
+    } else if (step.click) {
+      // The middle of the screen pixel, wherever the canvas is scaled to.
+      const box = await page.locator('#screen').boundingBox();
+      const [x, y] = step.click;
+      await page.mouse.click(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
     } else {
       await page.keyboard.press(step.key);
     }

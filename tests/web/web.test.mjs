@@ -53,6 +53,20 @@ describe('the same pixels as the replay', () => {
   });
 });
 
+describe('clicks on the canvas', () => {
+  test('open and close menus, run an item and press a button as in the replay', async () => {
+    const expected = web.runReplay(['clicks.script']).shots;
+    const context = await web.newVisitor(browser);
+    const { errors, shots } = await visit(context, 'clicks.script');
+    for (const name of ['reports-menu', 'lessons-menu', 'english-lesson', 'warning-closed']) {
+      assert.ok(shots[name], `no ${name} shot from the page`);
+      assertSamePicture(name, expected[name], shots[name]);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
 describe('the replay cases, against their goldens', () => {
   // tests/replays/cases.txt: NAME SCRIPT CHECK..., on 5 Jan 2026 from 09:00.
   const replays = path.join(web.top, 'tests/replays');
