@@ -1,0 +1,83 @@
+// The page's figures in headless chromium: navigation to the title screen's
+// first frame (a first visit, and a later one from the offline store), the
+// bytes the server sends (gzip), and the renderer's CPU time over a quiet
+// stretch at the main screen. Run by bench/web, which serves the page.
+//
+//   node bench/web-page.mjs URL RUNS IDLE_SECONDS
+//   node bench/web-page.mjs --first-visit URL     one first visit, nothing printed
+import { launchBrowser } from '../tests/web/support.mjs';
+
+if (process.argv[2] === '--first-visit') {
+  const browser = await launchBrowser();
+  const page = await browser.newPage();
+  await page.goto(process.argv[3]);
+  await page.waitForFunction(() => window.kltt && window.kltt.firstFrameMs !== null, null, { timeout: 30000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  await browser.close();
+  process.exit(0);
+}
+
+const [url, runsText, idleText] = process.argv.slice(2);
+const runs = Number(runsText || 5);
+const idleSeconds = Number(idleText || 10);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.kltt && window.kltt.firstFrameMs !== null, null, { timeout: 30000 });
+  return page.evaluate(() => window.kltt.firstFrameMs);
+}
+
+async function waitingForKey(page) {
+  await page.waitForFunction(() => window.kltt.waitingForKey, null, { timeout: 10000 });
+}
+
+async function rendererCpuSeconds(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  let renderer = 0, all = 0;
+  for (const p of processInfo) {
+    all += p.cpuTime;
+    if (p.type === 'renderer') renderer += p.cpuTime;
+  }
+  return { renderer, all };
+}
+
+const browser = await launchBrowser();
+const first = [];
+const later = [];
+for (let i = 0; i < runs; ++i) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  first.push(await firstFrame(page));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await sleep(300);  // the offline store filled
+  await page.reload();
+  later.push(await firstFrame(page));
+  await context.close();
+}
+console.log(`first frame, first visit: median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(' ')})`);
+console.log(`first frame, later visit: median ${median(later).toFixed(0)} ms (${later.map((v) => v.toFixed(0)).join(' ')})`);
+
+// Quiet at the main screen: the title left, the tip of the day closed.
+const context = await browser.newContext();
+const page = await context.newPage();
+await page.goto(url);
+await firstFrame(page);
+await page.keyboard.press('Space');
+await waitingForKey(page);
+await page.keyboard.press('Escape');
+await waitingForKey(page);
+await sleep(1000);
+const cdp = await browser.newBrowserCDPSession();
+const before = await rendererCpuSeconds(cdp);
+const sleepsBefore = await page.evaluate(() => window.kltt.sleeps);
+await sleep(idleSeconds * 1000);
+const after = await rendererCpuSeconds(cdp);
+const wakeUps = (await page.evaluate(() => window.kltt.sleeps)) - sleepsBefore;
+const percent = (seconds) => (100 * seconds / idleSeconds).toFixed(2);
+console.log(`main screen, ${idleSeconds} s: renderer ${((after.renderer - before.renderer) * 1000).toFixed(0)} ms CPU ` +
+  `(${percent(after.renderer - before.renderer)} % of one core); all of chromium ` +
+  `${((after.all - before.all) * 1000).toFixed(0)} ms (${percent(after.all - before.all)} %); the tutor woke ${wakeUps} times`);
+await browser.close();

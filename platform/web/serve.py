@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Serves the tutor's page on 127.0.0.1: the site folder as it is, with the
+right types (.wasm, .webmanifest, .data) and gzip for whoever accepts it.
+
+    serve.py --dir build-web/site [--port N] [--log]
+"""
+import argparse
+import email.utils
+import functools
+import gzip
+import http.server
+import os
+import sys
+
+TYPES = {
+    '.wasm': 'application/wasm',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
+    '.html': 'text/html; charset=utf-8',
+    '.webmanifest': 'application/manifest+json',
+    '.svg': 'image/svg+xml',
+    '.data': 'application/octet-stream',
+}
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+    compressed = {}  # path -> (mtime, gzip bytes)
+
+    def end_headers(self):
+        # The service worker decides what is kept; the browser's own cache
+        # must not hand out an old worker or an old program.
+        self.send_header('Cache-Control', 'no-cache')
+        super().end_headers()
+
+    def send_head(self):
+        self.body_bytes = 0
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, 'index.html')
+        if 'gzip' not in self.headers.get('Accept-Encoding', '') or not os.path.isfile(path):
+            f = super().send_head()
+            if f is not None and hasattr(f, 'fileno'):
+                self.body_bytes = os.fstat(f.fileno()).st_size
+            return f
+        mtime = os.path.getmtime(path)
+        last_modified = email.utils.formatdate(int(mtime), usegmt=True)
+        since = self.headers.get('If-Modified-Since')
+        if since:
+            try:
+                if int(mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                    self.send_response(304)
+                    self.send_header('Last-Modified', last_modified)
+                    self.end_headers()
+                    return None
+            except (TypeError, ValueError):
+                pass
+        cached = self.compressed.get(path)
+        if cached is None or cached[0] != mtime:
+            with open(path, 'rb') as f:
+                cached = (mtime, gzip.compress(f.read(), 9))
+            self.compressed[path] = cached
+        body = cached[1]
+        self.send_response(200)
+        self.send_header('Content-Type', self.guess_type(path))
+        self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(len(body)))
+        self.send_header('Last-Modified', last_modified)
+        self.end_headers()
+        self.body_bytes = len(body)
+        return _Body(body)
+
+    def send_response(self, code, message=None):
+        self.status = code
+        super().send_response(code, message)
+
+    def do_GET(self):
+        super().do_GET()
+        # With --log: one line a request, "PATH STATUS BODY-BYTES" (the
+        # benchmark adds them up).
+        if self.server.log_requests:
+            sent = self.body_bytes if getattr(self, 'status', 0) == 200 else 0
+            print(f'{self.path} {self.status} {sent}', file=sys.stderr, flush=True)
+
+    def log_request(self, code='-', size='-'):
+        pass
+
+    def log_message(self, format, *args):
+        pass
+
+
+class _Body:
+    def __init__(self, data):
+        self.data = data
+
+    def read(self, n=-1):
+        data, self.data = self.data, b''
+        return data
+
+    def close(self):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--dir', required=True)
+    parser.add_argument('--port', type=int, default=8080)
+    parser.add_argument('--log', action='store_true', help='one line a request on standard error')
+    args = parser.parse_args()
+    handler = functools.partial(Handler, directory=os.path.abspath(args.dir))
+    http.server.ThreadingHTTPServer.allow_reuse_address = True
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', args.port), handler)
+    server.log_requests = args.log
+    print(f'The tutor: http://127.0.0.1:{server.server_port}/', flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

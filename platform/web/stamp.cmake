@@ -1,0 +1,14 @@
+# Writes the service worker from its template: the list of the page's files
+# and a cache name that changes whenever any of them does.
+set(files index.html kltt-page.js kltt.css manifest.webmanifest kltt.svg kltt.js kltt.wasm kltt.data)
+set(all "")
+set(list "")
+foreach(f ${files})
+  file(SHA256 ${SITE}/${f} h)
+  string(APPEND all "${h}")
+  string(APPEND list "  './${f}',\n")
+endforeach()
+string(SHA256 stamp "${all}")
+string(SUBSTRING "${stamp}" 0 16 KLTT_CACHE_STAMP)
+set(KLTT_PAGE_FILES "${list}")
+configure_file(${TEMPLATE} ${SITE}/sw.js @ONLY)

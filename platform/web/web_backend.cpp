@@ -1,0 +1,240 @@
+// The tutor in a web page: the 640x480 screen drawn to the page's canvas
+// through the VGA palette, the page's key events as a US PC keyboard, Web
+// Audio tones and the browser's clock. The page's script (kltt_library.js)
+// does the browser side; every wait sleeps there until a key, a stop or a
+// timeout wakes it, so a waiting tutor costs nothing.
+//
+// [SECTION] Keyboard
+// [SECTION] Clock
+// [SECTION] Waits
+// [SECTION] The backend table
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// The page's side, in kltt_library.js.
+extern "C" {
+void kltt_js_open(const uint32_t* palette);
+void kltt_js_present(const uint8_t* pixels, int x1, int y1, int x2, int y2);
+// Sleeps until a key arrives, the tutor is told to stop, or timeout_ms pass
+// (forever when negative); for_key: the tutor is waiting for a key.
+void kltt_js_sleep(int timeout_ms, int for_key);
+double kltt_js_monotonic_ms();
+// The local date and time: year, month, day, milliseconds into the day.
+void kltt_js_local_now(int* year, int* month, int* day, double* ms_of_day);
+void kltt_js_tone(int freq_hz);
+int kltt_js_quit_requested();
+void kltt_js_files_changed();
+void kltt_js_ended(int code);
+}
+
+namespace plat {
+namespace {
+
+// The PC clock: 1193180 / 65536 ticks a second, about 55 ms each.
+constexpr int64_t PitHz = 1193180;
+constexpr int64_t TickDivisor = 65536;
+
+// ---------------------------------------------------------------------------
+// [SECTION] Keyboard
+// ---------------------------------------------------------------------------
+
+// The BIOS keyboard buffer: 15 keys; more are dropped.
+constexpr int KeyBufferSize = 16;
+struct KeyBuffer {
+  PcKey keys[KeyBufferSize] = {};
+  int head = 0;
+  int count = 0;
+};
+KeyBuffer buffer;
+
+// A key from the page or a click; one too many for the buffer is dropped.
+void PushWebKey(PcKey key) {
+  if (buffer.count < KeyBufferSize - 1) {
+    buffer.keys[(buffer.head + buffer.count) % KeyBufferSize] = key;
+    ++buffer.count;
+  }
+}
+
+// The modifier bits the page sends with a key.
+constexpr int ModShift = 1;
+constexpr int ModCtrl = 2;
+constexpr int ModAlt = 4;
+constexpr int ModCapsLock = 8;
+
+bool QuitNow() { return kltt_js_quit_requested() != 0; }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Clock
+// ---------------------------------------------------------------------------
+
+// Days since 1970-01-01 of a civil date.
+int64_t DaysFromCivil(int year, int month, int day) {
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+struct LocalNow {
+  CalendarDate date;
+  int64_t ms_of_day;
+};
+
+LocalNow ReadLocalClock() {
+  int year = 1970, month = 1, day = 1;
+  double ms = 0;
+  kltt_js_local_now(&year, &month, &day, &ms);
+  return {{static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)},
+          static_cast<int64_t>(ms)};
+}
+
+CalendarDate start_date = {1970, 1, 1};
+
+CalendarDate StartDate() { return start_date; }
+
+int64_t NowMs() {
+  const LocalNow now = ReadLocalClock();
+  const int64_t days = DaysFromCivil(now.date.year, now.date.month, now.date.day) -
+                       DaysFromCivil(start_date.year, start_date.month, start_date.day);
+  return days * 24 * 3600 * 1000 + now.ms_of_day;
+}
+
+// Milliseconds until the time of day moves to its next PC clock tick.
+int MsToNextTick() {
+  const int64_t now = NowMs();
+  const int64_t tick = now * PitHz / (TickDivisor * 1000);
+  const int64_t next_ms = ((tick + 1) * TickDivisor * 1000 + PitHz - 1) / PitHz;
+  return static_cast<int>(std::max<int64_t>(1, next_ms - now));
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Waits
+// ---------------------------------------------------------------------------
+
+// Sleeps in the page until the deadline (monotonic ms), or until a key is
+// waiting or the tutor was told to stop when stop_on_key is set.
+void SleepUntil(double deadline_ms, bool stop_on_key) {
+  for (;;) {
+    if (QuitNow()) return;
+    if (stop_on_key && buffer.count > 0) return;
+    const double now = kltt_js_monotonic_ms();
+    if (now >= deadline_ms) return;
+    const double left = deadline_ms - now;
+    kltt_js_sleep(left > 1e9 ? -1 : static_cast<int>(std::max(1.0, left + 0.999)), stop_on_key ? 1 : 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] The backend table
+// ---------------------------------------------------------------------------
+
+Adapter DetectAdapterWeb() { return Adapter::Vga; }
+
+void OpenWeb() { kltt_js_open(VgaPalette); }
+void CloseWeb() { kltt_js_tone(0); }
+
+void PresentWeb(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, ScreenWidth - 1);
+  y2 = std::min(y2, ScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  kltt_js_present(pixels, x1, y1, x2, y2);
+}
+
+bool WaitKeyWeb(int timeout_ms) {
+  if (buffer.count > 0) return true;
+  // A poll waits for the next clock tick, so a caller's polling loop sleeps.
+  const double now = kltt_js_monotonic_ms();
+  const double deadline = timeout_ms < 0 ? 1e300 : now + (timeout_ms == 0 ? MsToNextTick() : timeout_ms);
+  SleepUntil(deadline, true);
+  return buffer.count > 0;
+}
+
+PcKey TakeKeyWeb() {
+  if (buffer.count == 0) return {0, 0};
+  const PcKey key = buffer.keys[buffer.head];
+  buffer.head = (buffer.head + 1) % KeyBufferSize;
+  --buffer.count;
+  return key;
+}
+
+void ToneOnWeb(int freq_hz) {
+  if (freq_hz <= 0 || QuitNow()) {
+    kltt_js_tone(0);
+    return;
+  }
+  // The speaker's timer divides its clock by a whole number.
+  const int64_t divisor = std::max<int64_t>(1, std::min<int64_t>(65535, PitHz / freq_hz));
+  kltt_js_tone(static_cast<int>(PitHz / divisor));
+}
+
+void ToneOffWeb() { kltt_js_tone(0); }
+
+void DelayWeb(int duration_ms) {
+  // Once told to stop, the tutor leaves at once: the page is going away.
+  if (duration_ms <= 0 || QuitNow()) return;
+  SleepUntil(kltt_js_monotonic_ms() + duration_ms, false);
+}
+
+bool QuitRequestedWeb() { return QuitNow(); }
+
+void FilesSettledWeb() { kltt_js_files_changed(); }
+
+const Backend web_backend = {
+    .detect_adapter = DetectAdapterWeb,
+    .open = OpenWeb,
+    .close = CloseWeb,
+    .present = PresentWeb,
+    .wait_key = WaitKeyWeb,
+    .take_key = TakeKeyWeb,
+    .tone_on = ToneOnWeb,
+    .tone_off = ToneOffWeb,
+    .delay = DelayWeb,
+    .now_ms = NowMs,
+    .start_date = StartDate,
+    .quit_requested = QuitRequestedWeb,
+};
+
+}  // namespace
+
+void UseWebBackend() {
+  start_date = ReadLocalClock().date;
+  buffer = KeyBuffer{};
+  SetFilesSettledHook(FilesSettledWeb);
+  UseBackend(&web_backend);
+}
+
+void WebProgramEnded(int code) { kltt_js_ended(code); }
+
+}  // namespace plat
+
+// A key went down (or repeats) in the page: usb_usage is the physical key's
+// USB HID usage, mods the modifier bits. Returns 1 when the key is one the
+// tutor reads (so the page keeps it from the browser), 0 otherwise.
+extern "C" EMSCRIPTEN_KEEPALIVE int kltt_web_key(int usb_usage, int mods) {
+  plat::Modifiers m;
+  m.shift = (mods & plat::ModShift) != 0;
+  m.ctrl = (mods & plat::ModCtrl) != 0;
+  m.alt = (mods & plat::ModAlt) != 0;
+  m.caps_lock = (mods & plat::ModCapsLock) != 0;
+  plat::PcKey key;
+  if (!plat::PcKeyFromUsb(usb_usage, m, key)) return 0;
+  plat::PushWebKey(key);
+  return 1;
+}
+
+// A left click or a tap on the canvas at screen pixel (x, y): the keys
+// registered there join the buffer.
+extern "C" EMSCRIPTEN_KEEPALIVE void kltt_web_click(int x, int y) {
+  const plat::ClickKeys keys = plat::ClickAt(x, y);
+  for (int i = 0; i < keys.count; ++i) plat::PushWebKey(keys.keys[i]);
+}

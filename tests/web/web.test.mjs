@@ -1,0 +1,355 @@
+// The tutor's page in a real browser: the same pixels as kltt-replay for the
+// same key scripts, students kept across reloads and closed tabs, one tab at
+// a time, a start with no network, and a backup taken out and brought back.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import * as web from './support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await web.startServer();
+  browser = await web.launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+// Opens the page for a new visitor and plays a key script into it.
+async function visit(context, script) {
+  const page = await context.newPage();
+  const errors = web.errorsOf(page);
+  await page.goto(web.url);
+  const shots = script ? await web.play(page, web.readScript(script)) : {};
+  return { page, errors, shots };
+}
+
+function assertSamePicture(name, expected, actual) {
+  const diff = web.difference(expected.indices, actual);
+  if (diff) {
+    const file = path.join(os.tmpdir(), `kltt-web-${name}-ACTUAL.ppm`);
+    web.saveIndices(file, actual, expected.palette);
+    assert.fail(`${name}: ${diff} (the page's picture: ${file})`);
+  }
+}
+
+describe('the same pixels as the replay', () => {
+  test('title, menu, register, exercise, result and report', async () => {
+    const expected = web.runReplay(['screens.script']).shots;
+    const context = await web.newVisitor(browser);
+    const { errors, shots } = await visit(context, 'screens.script');
+    for (const name of ['title', 'main', 'register', 'lesson-page', 'exercise', 'result', 'report']) {
+      assert.ok(shots[name], `no ${name} shot from the page`);
+      assertSamePicture(name, expected[name], shots[name]);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('clicks on the canvas', () => {
+  test('open and close menus, run an item and press a button as in the replay', async () => {
+    const expected = web.runReplay(['clicks.script']).shots;
+    const context = await web.newVisitor(browser);
+    const { errors, shots } = await visit(context, 'clicks.script');
+    for (const name of ['reports-menu', 'lessons-menu', 'english-lesson', 'warning-closed']) {
+      assert.ok(shots[name], `no ${name} shot from the page`);
+      assertSamePicture(name, expected[name], shots[name]);
+    }
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
+describe('the replay cases, against their goldens', () => {
+  // tests/replays/cases.txt: NAME SCRIPT CHECK..., on 5 Jan 2026 from 09:00.
+  const replays = path.join(web.top, 'tests/replays');
+  const lines = fs.readFileSync(path.join(replays, 'cases.txt'), 'utf8').split('\n');
+  const cases = lines.filter((l) => l.trim() && !l.startsWith('#')).map((l) => l.trim().split(/\s+/));
+  for (const [name, script, ...checks] of cases) {
+    const shots = checks.filter((c) => c.startsWith('shot:')).map((c) => c.slice(5).split('='));
+    if (checks.includes('known') || shots.length === 0) continue;
+    test(name, async () => {
+      const context = await web.newVisitor(browser, {}, web.startOfDayAt('09:00:00'));
+      const page = await context.newPage();
+      await page.goto(web.url);
+      const steps = web.parseScript(fs.readFileSync(path.join(replays, script), 'utf8'));
+      const goldens = shots.map(([, golden]) => web.readPng(path.join(web.top, 'tests/golden', golden + '.png')));
+      web.usePalette(goldens[0].palette);
+      const taken = await web.play(page, steps);
+      shots.forEach(([shot, golden], i) => assertSamePicture(golden, goldens[i], taken[shot]));
+      await context.close();
+    });
+  }
+});
+
+describe('students kept in the browser', () => {
+  let expected;
+  before(() => {
+    expected = web.runReplay(['lesson.script', 'resume.script']);
+  });
+
+  for (const how of ['reload', 'closed tab']) {
+    test(`a lesson left on page 5 resumes there after a ${how}`, async () => {
+      const context = await web.newVisitor(browser);
+      const first = await visit(context, 'lesson.script');
+      assertSamePicture('page5', expected.shots.page5, first.shots.page5);
+      let page;
+      if (how === 'reload') {
+        await first.page.reload();
+        page = first.page;
+      } else {
+        await first.page.close({ runBeforeUnload: true });
+        page = await context.newPage();
+        await page.goto(web.url);
+      }
+      // What the tab kept is what the replay's closed window kept, byte for
+      // byte: the student, the lesson's page, the settings.
+      await web.settle(page);
+      const kept = await web.pageFiles(page);
+      for (const name of ['Student.idx', 'Student.dtb', 'KLtt.ini']) {
+        assert.ok(kept[name].equals(expected.files['lesson.script'][name]), `${name} as the replay left it`);
+      }
+      const shots = await web.play(page, web.readScript('resume.script'));
+      assertSamePicture('select', expected.shots.select, shots.select);
+      assertSamePicture('resumed', expected.shots.resumed, shots.resumed);
+      assert.deepEqual(first.errors, []);
+      await context.close();
+    });
+  }
+});
+
+describe('the canvas on the page', () => {
+  test('scaled by whole factors where the window allows, crisp, and full screen on Alt+Enter', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.settle(page);
+    const cases = [
+      { viewport: [700, 560], size: [640, 480] },
+      { viewport: [1400, 1100], size: [1280, 960] },
+      { viewport: [2000, 1480], size: [1920, 1440] },
+      { viewport: [480, 400], size: [480, 360] },  // smaller than 640x480: the whole screen still shows
+    ];
+    for (const c of cases) {
+      await page.setViewportSize({ width: c.viewport[0], height: c.viewport[1] });
+      // The page hears of the new size with its next frame.
+      let size;
+      for (let tries = 0; tries < 100; ++tries) {
+        const box = await page.locator('#screen').boundingBox();
+        size = [box.width, box.height];
+        if (size[0] === c.size[0] && size[1] === c.size[1]) break;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      assert.deepEqual(size, c.size, `in ${c.viewport.join('x')}`);
+    }
+    assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).imageRendering), 'pixelated');
+    assert.deepEqual(await page.locator('#screen').evaluate((e) => [e.width, e.height]), [640, 480]);
+
+    const before = await web.canvasRgb(page);
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await web.settle(page);
+    assert.ok(before.equals(await web.canvasRgb(page)), 'Alt+Enter is not a key for the tutor');
+    await context.close();
+  });
+});
+
+describe('keys', () => {
+  test('the tones the replay logs sound through Web Audio, at the same moments', async () => {
+    const dir = web.freshDataFolder();
+    const tonesFile = path.join(dir, 'tones.txt');
+    web.runReplay(['screens.script'], dir, ['--tones', tonesFile]);
+    const expected = fs.readFileSync(tonesFile, 'utf8').trim().split('\n').map((l) => l.split(' ').map(Number));
+    assert.ok(expected.length >= 2, 'the script makes a tone');
+
+    const context = await web.newVisitor(browser);
+    // Each change of the speaker's loudness, with the tone's frequency, at
+    // the page's time of day.
+    await context.addInitScript(() => {
+      window.heardTones = [];
+      let frequency = 0;
+      const at = () => {
+        const d = new Date();
+        return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
+      };
+      const createOscillator = BaseAudioContext.prototype.createOscillator;
+      BaseAudioContext.prototype.createOscillator = function () {
+        const oscillator = createOscillator.call(this);
+        const set = oscillator.frequency.setValueAtTime.bind(oscillator.frequency);
+        oscillator.frequency.setValueAtTime = (value, time) => {
+          frequency = value;
+          return set(value, time);
+        };
+        return oscillator;
+      };
+      const createGain = BaseAudioContext.prototype.createGain;
+      BaseAudioContext.prototype.createGain = function () {
+        const gain = createGain.call(this);
+        const set = gain.gain.setValueAtTime.bind(gain.gain);
+        gain.gain.setValueAtTime = (value, time) => {
+          window.heardTones.push([at(), value > 0 ? Math.round(frequency) : 0]);
+          return set(value, time);
+        };
+        return gain;
+      };
+    });
+    const { page } = await visit(context, 'screens.script');
+    assert.deepEqual(await page.evaluate(() => window.heardTones), expected);
+    await context.close();
+  });
+
+  test('a held key repeats as on the desktop', async () => {
+    const expected = web.runReplay(['repeat.script']).shots;
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\n'));
+    await page.keyboard.down('KeyA');
+    await context.clock.runFor(960);
+    await page.keyboard.up('KeyA');
+    const shots = await web.play(page, web.parseScript('shot held\n'));
+    assertSamePicture('held', expected.held, shots.held);
+    await context.close();
+  });
+
+  test('the keys the tutor reads never reach the browser', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.play(page, web.parseScript('key Space\nkey Space\n'));
+    await page.evaluate(() => {
+      window.seenKeys = [];
+      document.addEventListener('keydown', (e) => window.seenKeys.push([e.code, e.defaultPrevented]));
+    });
+    const keys = ['Tab', 'Backspace', 'F1', 'F5', 'F12', 'Alt+KeyF', 'Escape', 'Escape', 'Control+KeyR', 'Shift'];
+    for (const k of keys) {
+      await page.keyboard.press(k);
+      await web.settle(page);
+    }
+    const seen = Object.fromEntries((await page.evaluate(() => window.seenKeys)).filter(([c]) => !c.startsWith('Alt')));
+    for (const code of ['Tab', 'Backspace', 'F1', 'F5', 'F12', 'KeyF', 'Escape', 'KeyR']) {
+      assert.equal(seen[code], true, `${code} kept from the browser`);
+    }
+    assert.equal(seen.ShiftLeft, false, 'Shift alone is the browser\'s');
+    assert.equal(await page.evaluate(() => window.kltt.running), true);
+    await context.close();
+  });
+});
+
+describe('a file-error stop', () => {
+  test('shows its message on the page', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.settle(page);
+    // The settings cut short while the title screen waits: the tutor reads
+    // them after it.
+    await page.evaluate(() => Module.FS.writeFile('/data/KLtt.ini', new Uint8Array([0, 1, 1])));
+    await page.keyboard.press('Space');
+    await web.settle(page);
+    assert.equal(await page.evaluate(() => window.kltt.exitCode), 100);
+    const text = await page.locator('#notice').textContent();
+    assert.match(text, /I\/O error 100 \(read past end of file\) on read of KLtt\.ini/);
+    assert.equal(await page.locator('#notice').isVisible(), true);
+    await context.close();
+  });
+});
+
+describe('one tab at a time', () => {
+  test('a second tab says so and leaves the files alone', async () => {
+    const context = await web.newVisitor(browser);
+    const first = await visit(context, 'lesson.script');
+    await web.waitStored(first.page);
+    const before = await web.storedFiles(first.page);
+    assert.ok(Object.keys(before).some((k) => k.endsWith('Student.idx')));
+
+    const second = await context.newPage();
+    await second.goto(web.url);
+    await context.clock.runFor(2000);
+    await second.waitForFunction(() => window.kltt && window.kltt.otherTab === true, null, { timeout: 10000 });
+    const text = await second.locator('#notice').textContent();
+    assert.match(text, /already open in another tab/);
+    assert.equal(await second.evaluate(() => window.kltt.running), false);
+    await context.clock.runFor(2000);
+    assert.deepEqual(await web.storedFiles(first.page), before);
+
+    // Once the first tab is gone, the second one starts with its students.
+    await first.page.close({ runBeforeUnload: true });
+    const shots = await web.play(second, web.readScript('resume.script'));
+    const expected = web.runReplay(['lesson.script', 'resume.script']).shots;
+    assertSamePicture('resumed in the second tab', expected.resumed, shots.resumed);
+    await context.close();
+  });
+});
+
+describe('offline', () => {
+  test('after one visit the tutor starts with no network', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    await web.settle(page);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+    });
+    await context.setOffline(true);
+    await page.reload();
+    const shots = await web.play(page, web.parseScript('shot title\n'));
+    const expected = web.runReplay(['screens.script']).shots;
+    assertSamePicture('title offline', expected.title, shots.title);
+    await context.close();
+  });
+});
+
+describe('backup', () => {
+  test('saved, data erased through Options, loaded: the students are back', async () => {
+    const context = await web.newVisitor(browser);
+    const { page, errors } = await visit(context, null);
+    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\n'));
+    await web.waitStored(page);
+    const registered = web.studentFiles(await web.pageFiles(page));
+
+    const downloading = page.waitForEvent('download');
+    await page.click('#backup-save');
+    const download = await downloading;
+    const backup = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'kltt-backup-')), 'class.kltt');
+    await download.saveAs(backup);
+
+    await web.play(page, web.parseScript('key Alt+O Down Down Enter\nkey Enter\n'));
+    await web.waitStored(page);
+    const erased = web.studentFiles(await web.pageFiles(page));
+    const empty = fs.readFileSync(path.join(web.delivered, 'Student.idx'));
+    assert.ok(erased.idx.equals(empty), 'Options erased the students');
+
+    // A file that is no backup is refused and changes nothing.
+    const bogus = path.join(path.dirname(backup), 'notes.kltt');
+    fs.writeFileSync(bogus, 'KLTT-BACKUP-1\nKLtt.ini\n999\nshort');
+    const refused = page.waitForEvent('dialog');
+    const choosingBogus = page.waitForEvent('filechooser');
+    await page.click('#backup-load');
+    await (await choosingBogus).setFiles(bogus);
+    const alert = await refused;
+    assert.equal(alert.type(), 'alert');
+    assert.match(alert.message(), /not a backup/);
+    await alert.accept();
+    assert.ok(web.studentFiles(await web.pageFiles(page)).idx.equals(empty));
+    assert.equal(await page.evaluate(() => window.kltt.running), true);
+
+    page.once('dialog', (dialog) => dialog.accept());
+    const choosing = page.waitForEvent('filechooser');
+    await page.click('#backup-load');
+    const chooser = await choosing;
+    const reloaded = page.waitForEvent('load');
+    await chooser.setFiles(backup);
+    await reloaded;
+    await web.settle(page);
+    const back = web.studentFiles(await web.pageFiles(page));
+    assert.ok(back.idx.equals(registered.idx), 'Student.idx as it was');
+    assert.ok(back.dtb.equals(registered.dtb), 'Student.dtb as it was');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
