@@ -23,6 +23,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/backend_internal.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sharp_scale.h"
@@ -32,9 +33,6 @@ namespace plat {
 namespace {
 
 constexpr uint64_t Forever = UINT64_MAX;
-// The PC clock: 1193180 / 65536 ticks a second, about 55 ms each.
-constexpr int64_t PitHz = 1193180;
-constexpr int64_t TickDivisor = 65536;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Window and presenting
@@ -240,13 +238,6 @@ void OpenWindow() {
 // [SECTION] Keyboard and events
 // ---------------------------------------------------------------------------
 
-// The BIOS keyboard buffer: 15 keys; more are dropped.
-constexpr int KeyBufferSize = 16;
-struct KeyBuffer {
-  PcKey keys[KeyBufferSize] = {};
-  int head = 0;
-  int count = 0;
-};
 KeyBuffer buffer;
 
 // The PC keyboard's own repeat: after 500 ms the last key pressed repeats
@@ -261,11 +252,7 @@ Typematic typematic;
 
 std::atomic<bool> quit{false};
 
-void PushKey(PcKey key) {
-  if (buffer.count >= KeyBufferSize - 1) return;
-  buffer.keys[(buffer.head + buffer.count) % KeyBufferSize] = key;
-  ++buffer.count;
-}
+void PushKey(PcKey key) { PutInBuffer(buffer, key); }
 
 // The modifiers that went with a key. SDL tracks them by the modifier keys
 // themselves, so a desktop layout does not change them; AltGr counts as Alt,
@@ -509,10 +496,8 @@ void ToneOnSdl(int freq_hz) {
     speaker.silent_since_ms = SDL_GetTicks64();
     return;
   }
-  // The speaker's timer divides its clock by a whole number.
-  const int64_t divisor = std::max<int64_t>(1, std::min<int64_t>(65535, PitHz / freq_hz));
   if (!OpenSpeaker()) return;
-  tone_hz = static_cast<int>(PitHz / divisor);
+  tone_hz = SpeakerHz(freq_hz);
 }
 
 void ToneOffSdl() {
@@ -523,21 +508,6 @@ void ToneOffSdl() {
 // ---------------------------------------------------------------------------
 // [SECTION] Clock
 // ---------------------------------------------------------------------------
-
-// Days since 1970-01-01 of a civil date.
-int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
-struct LocalNow {
-  CalendarDate date;
-  int64_t ms_of_day;
-};
 
 LocalNow ReadLocalClock() {
   const auto now = std::chrono::system_clock::now();
@@ -566,21 +536,7 @@ CalendarDate StartDate() {
   return start_day.date;
 }
 
-int64_t NowMs() {
-  const CalendarDate start = StartDate();
-  const LocalNow now = ReadLocalClock();
-  const int64_t days =
-      DaysFromCivil(now.date.year, now.date.month, now.date.day) - DaysFromCivil(start.year, start.month, start.day);
-  return days * 24 * 3600 * 1000 + now.ms_of_day;
-}
-
-// Milliseconds until the time of day moves to its next PC clock tick.
-uint64_t MsToNextTick() {
-  const int64_t now = NowMs();
-  const int64_t tick = now * PitHz / (TickDivisor * 1000);
-  const int64_t next_ms = ((tick + 1) * TickDivisor * 1000 + PitHz - 1) / PitHz;
-  return static_cast<uint64_t>(std::max<int64_t>(1, next_ms - now));
-}
+int64_t NowMs() { return MsSinceStartDay(StartDate(), ReadLocalClock()); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] The backend table
@@ -609,18 +565,13 @@ bool WaitKeySdl(int timeout_ms) {
   }
   const uint64_t now = SDL_GetTicks64();
   // A poll waits for the next clock tick, so a caller's polling loop sleeps.
-  const uint64_t deadline = timeout_ms < 0 ? Forever : now + (timeout_ms == 0 ? MsToNextTick() : timeout_ms);
+  const int64_t wait_ms = timeout_ms == 0 ? MsToNextTick(NowMs()) : timeout_ms;
+  const uint64_t deadline = timeout_ms < 0 ? Forever : now + static_cast<uint64_t>(wait_ms);
   WaitEvents(deadline, true);
   return buffer.count > 0;
 }
 
-PcKey TakeKeySdl() {
-  if (buffer.count == 0) return {0, 0};
-  const PcKey key = buffer.keys[buffer.head];
-  buffer.head = (buffer.head + 1) % KeyBufferSize;
-  --buffer.count;
-  return key;
-}
+PcKey TakeKeySdl() { return TakeFromBuffer(buffer); }
 
 void DelaySdl(int duration_ms) {
   ShowPending();

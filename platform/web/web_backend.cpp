@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/backend_internal.h"
 #include "platform/platform.h"
 
 // The page's side, in kltt_library.js.
@@ -36,30 +37,15 @@ void kltt_js_ended(int code);
 namespace plat {
 namespace {
 
-// The PC clock: 1193180 / 65536 ticks a second, about 55 ms each.
-constexpr int64_t PitHz = 1193180;
-constexpr int64_t TickDivisor = 65536;
 
 // ---------------------------------------------------------------------------
 // [SECTION] Keyboard
 // ---------------------------------------------------------------------------
 
-// The BIOS keyboard buffer: 15 keys; more are dropped.
-constexpr int KeyBufferSize = 16;
-struct KeyBuffer {
-  PcKey keys[KeyBufferSize] = {};
-  int head = 0;
-  int count = 0;
-};
 KeyBuffer buffer;
 
-// A key from the page or a click; one too many for the buffer is dropped.
-void PushWebKey(PcKey key) {
-  if (buffer.count < KeyBufferSize - 1) {
-    buffer.keys[(buffer.head + buffer.count) % KeyBufferSize] = key;
-    ++buffer.count;
-  }
-}
+// A key from the page or a click.
+void PushWebKey(PcKey key) { PutInBuffer(buffer, key); }
 
 // The modifier bits the page sends with a key.
 constexpr int ModShift = 1;
@@ -73,21 +59,6 @@ bool QuitNow() { return kltt_js_quit_requested() != 0; }
 // [SECTION] Clock
 // ---------------------------------------------------------------------------
 
-// Days since 1970-01-01 of a civil date.
-int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
-struct LocalNow {
-  CalendarDate date;
-  int64_t ms_of_day;
-};
-
 LocalNow ReadLocalClock() {
   int year = 1970, month = 1, day = 1;
   double ms = 0;
@@ -100,20 +71,7 @@ CalendarDate start_date = {1970, 1, 1};
 
 CalendarDate StartDate() { return start_date; }
 
-int64_t NowMs() {
-  const LocalNow now = ReadLocalClock();
-  const int64_t days = DaysFromCivil(now.date.year, now.date.month, now.date.day) -
-                       DaysFromCivil(start_date.year, start_date.month, start_date.day);
-  return days * 24 * 3600 * 1000 + now.ms_of_day;
-}
-
-// Milliseconds until the time of day moves to its next PC clock tick.
-int MsToNextTick() {
-  const int64_t now = NowMs();
-  const int64_t tick = now * PitHz / (TickDivisor * 1000);
-  const int64_t next_ms = ((tick + 1) * TickDivisor * 1000 + PitHz - 1) / PitHz;
-  return static_cast<int>(std::max<int64_t>(1, next_ms - now));
-}
+int64_t NowMs() { return MsSinceStartDay(start_date, ReadLocalClock()); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] Waits
@@ -154,27 +112,20 @@ bool WaitKeyWeb(int timeout_ms) {
   if (buffer.count > 0) return true;
   // A poll waits for the next clock tick, so a caller's polling loop sleeps.
   const double now = kltt_js_monotonic_ms();
-  const double deadline = timeout_ms < 0 ? 1e300 : now + (timeout_ms == 0 ? MsToNextTick() : timeout_ms);
+  const int64_t wait_ms = timeout_ms == 0 ? MsToNextTick(NowMs()) : timeout_ms;
+  const double deadline = timeout_ms < 0 ? 1e300 : now + static_cast<double>(wait_ms);
   SleepUntil(deadline, true);
   return buffer.count > 0;
 }
 
-PcKey TakeKeyWeb() {
-  if (buffer.count == 0) return {0, 0};
-  const PcKey key = buffer.keys[buffer.head];
-  buffer.head = (buffer.head + 1) % KeyBufferSize;
-  --buffer.count;
-  return key;
-}
+PcKey TakeKeyWeb() { return TakeFromBuffer(buffer); }
 
 void ToneOnWeb(int freq_hz) {
   if (freq_hz <= 0 || QuitNow()) {
     kltt_js_tone(0);
     return;
   }
-  // The speaker's timer divides its clock by a whole number.
-  const int64_t divisor = std::max<int64_t>(1, std::min<int64_t>(65535, PitHz / freq_hz));
-  kltt_js_tone(static_cast<int>(PitHz / divisor));
+  kltt_js_tone(SpeakerHz(freq_hz));
 }
 
 void ToneOffWeb() { kltt_js_tone(0); }
