@@ -281,6 +281,7 @@ struct Course {
 template <size_t N>
 std::vector<int> LastPages(const std::array<int16_t, N>& starts, int16_t end_page) {
   std::vector<int> last;
+  last.reserve(N + 1);
   for (int16_t start : starts) last.push_back(start - 1);
   last.push_back(end_page - 1);
   return last;
@@ -615,6 +616,7 @@ void CheckPractice(const Course& course, const Source& keys_src, const Source& e
   }
   // A line typed twice teaches nothing new the second time.
   std::vector<const TypingLine*> sorted;
+  sorted.reserve(typed.size());
   for (const TypingLine& t : typed) sorted.push_back(&t);
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const TypingLine* a, const TypingLine* b) { return a->line->bytes < b->line->bytes; });
@@ -794,9 +796,11 @@ int RunCourse(const std::vector<std::string>& args) {
 
   Report report;
   Source intro, exc, keys_src;
-  const bool read =
-      ReadSource(args[1], intro, report) & ReadSource(args[2], exc, report) & ReadSource(args[3], keys_src, report);
-  if (read) {
+  // All three are read, so that each one's errors are reported.
+  const bool intro_read = ReadSource(args[1], intro, report);
+  const bool exc_read = ReadSource(args[2], exc, report);
+  const bool keys_read = ReadSource(args[3], keys_src, report);
+  if (intro_read && exc_read && keys_read) {
     const Keys keys = ReadKeys(course, keys_src, report);
     const IntroFacts facts = CheckIntro(course, intro, report);
     std::vector<TypingLine> typed;
