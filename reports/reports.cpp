@@ -51,9 +51,13 @@ std::string SpeedText(double speed) {
 void ReportOneStudent() {
   CloseMenu();
   if (!RequireCurrentStudent()) return;
+  // Another tutor on the same folder may have renamed or deleted the student.
+  if (FindStudent(CurrentStudentName) != StudentDone) {
+    ShowStudentMissing(false);
+    return;
+  }
   DrawWindow(150, 140, 460, 370, 1, MenuCaption(CurrentMenu, 1), MessageBlock{});
   SetColour(Black);
-  FindStudent(CurrentStudentName);
   const std::string thai_lesson = LessonText(StudentBuffer.ThiLesso);
   const std::string english_lesson = LessonText(StudentBuffer.EngLesso);
   const std::string thai_speed = SpeedText(StudentBuffer.ThiSpeed);

@@ -179,23 +179,32 @@ TEST(ReportsTest, OneStudentReport) {
 }
 
 // With nobody to report on, each report shows its warning and nothing else:
-// the warning takes one key, the next key is still waiting.
+// the warning takes one key, the next key is still waiting. A current student
+// that another tutor has renamed or deleted is named in the warning.
 TEST(ReportsTest, WarningsWithoutStudents) {
   struct Case {
     const char* what;
     bool with_students;
+    const char* current;
     void (*report)();
     MessageBlock message;
   };
   const Case cases[] = {
       {"overall report, no students",
        false,
+       "",
        ReportAllStudents,
        {Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")}},
       {"one student, none current",
        true,
+       "",
        ReportOneStudent,
        {Tis("        ยังไม่มีการลงทะเบียนหรือการเลือกชื่อ"), Tis("        กรุณาเลือกรายการลงทะเบียนหรือรายการเลือกชื่อก่อน")}},
+      {"one student, the current one gone from the files",
+       true,
+       "Zed",
+       ReportOneStudent,
+       {Tis("      ไม่พบชื่อ \"Zed\" ในแฟ้มข้อมูล"), Tis("     กรุณาเลือกรายการเลือกชื่อ")}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -203,6 +212,7 @@ TEST(ReportsTest, WarningsWithoutStudents) {
     const std::string files = dir.Read("Student.idx") + dir.Read("Student.dtb");
     testsupport::StartHeadless("key Enter\nkey x\n");
     CurrentMenu = 3;
+    CurrentStudentName = c.current;
     c.report();
     EXPECT_EQ(LastWindowLines(), c.message) << c.what;
     EXPECT_EQ(plat::ReadKey(), 'x') << c.what;
