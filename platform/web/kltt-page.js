@@ -599,7 +599,9 @@
     while (at < bytes.length) {
       const name = line();
       const size = line();
-      if (name === null || size === null || !/^[A-Za-z0-9._-]+$/.test(name) || !/^[0-9]+$/.test(size)) return null;
+      // A plain file name: no folder, not the folder itself or its parent.
+      const plain = name !== null && /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/.test(name);
+      if (!plain || size === null || !/^[0-9]+$/.test(size)) return null;
       const n = Number(size);
       if (at + n > bytes.length || ProgramFiles.has(name)) return null;
       files.push({name, bytes: bytes.slice(at, at + n)});

@@ -324,19 +324,28 @@ describe('backup', () => {
     const empty = fs.readFileSync(path.join(web.delivered, 'Student.idx'));
     assert.ok(erased.idx.equals(empty), 'Options erased the students');
 
-    // A file that is no backup is refused and changes nothing.
-    const bogus = path.join(path.dirname(backup), 'notes.kltt');
-    fs.writeFileSync(bogus, 'KLTT-BACKUP-1\nKLtt.ini\n999\nshort');
-    const refused = page.waitForEvent('dialog');
-    const choosingBogus = page.waitForEvent('filechooser');
-    await page.click('#backup-load');
-    await (await choosingBogus).setFiles(bogus);
-    const alert = await refused;
-    assert.equal(alert.type(), 'alert');
-    assert.match(alert.message(), /not a backup/);
-    await alert.accept();
-    assert.ok(web.studentFiles(await web.pageFiles(page)).idx.equals(empty));
-    assert.equal(await page.evaluate(() => window.kltt.running), true);
+    // A file that is no backup is refused and changes nothing: one cut
+    // short, one naming the folder or its parent, one without the settings.
+    const bogusFiles = [
+      'KLTT-BACKUP-1\nKLtt.ini\n999\nshort',
+      'KLTT-BACKUP-1\nKLtt.ini\n1\nx..\n1\nx',
+      'KLTT-BACKUP-1\n.\n1\nxKLtt.ini\n1\nx',
+      'KLTT-BACKUP-1\nStudent.idx\n1\nx',
+    ];
+    for (const [i, text] of bogusFiles.entries()) {
+      const bogus = path.join(path.dirname(backup), `notes-${i}.kltt`);
+      fs.writeFileSync(bogus, text);
+      const refused = page.waitForEvent('dialog');
+      const choosingBogus = page.waitForEvent('filechooser');
+      await page.click('#backup-load');
+      await (await choosingBogus).setFiles(bogus);
+      const alert = await refused;
+      assert.equal(alert.type(), 'alert', text);
+      assert.match(alert.message(), /not a backup/, text);
+      await alert.accept();
+      assert.ok(web.studentFiles(await web.pageFiles(page)).idx.equals(empty), text);
+      assert.equal(await page.evaluate(() => window.kltt.running), true, text);
+    }
 
     page.once('dialog', (dialog) => dialog.accept());
     const choosing = page.waitForEvent('filechooser');
