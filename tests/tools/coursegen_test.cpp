@@ -136,6 +136,43 @@ TEST_F(CoursegenTest, PracticeWarningsMakeTheCourseAndNameEachLine) {
             1);
 }
 
+// A key must come back after its lesson: lesson 1 (exercise 3, page 13) of
+// the review fixture has to type each key of lesson 0 at least 5 times.
+struct ReviewCase {
+  const char* exc;    // the exercise file, under fixtures/
+  const char* extra;  // further arguments
+  int status;         // the tool's exit code
+  const char* says;   // in its messages; for a course made without further arguments, in the report
+};
+
+const ReviewCase kReviewCases[] = {
+    // Every key typed again 5 times or more; the report gives both counts.
+    {"good/review.Exc.ENG.txt", "", 0,
+     "     0        1-2     13         468       1  a 58+31 s 52+19 d 49+8 f 46+5 "
+     "j 44+5 k 40+10 l 50+15 ; 42+5\n     1        3-3      3         125       0 \n"},
+    {"broken/review4.Exc.ENG.txt", "", 1,
+     "english-keys.txt:2: error: lesson 0 introduces ';' (0x3B) but the exercises of the lessons after it type it "
+     "4 times; at least 5 are needed to review it"},
+    {"broken/unreviewed.Exc.ENG.txt", "", 1,
+     "english-keys.txt:2: error: lesson 0 introduces ';' (0x3B) but the exercises of the lessons after it type it "
+     "0 times"},
+    {"broken/unreviewed.Exc.ENG.txt", "--practice-warnings", 0,
+     "english-keys.txt:2: warning: lesson 0 introduces ';' (0x3B) but the exercises of the lessons after it type it "
+     "0 times"},
+};
+
+TEST_F(CoursegenTest, EachKeyIsReviewedInTheLessonsAfterIt) {
+  for (const ReviewCase& c : kReviewCases) {
+    SCOPED_TRACE(std::string(c.exc) + " " + c.extra);
+    const std::string args =
+        English(kGood + "review.Intro.ENG.txt", KLTT_SOURCE_DIR "/tests/tools/fixtures/" + std::string(c.exc),
+                kGood + "english-keys.txt", std::string("--pages 14 --report - ") + c.extra);
+    EXPECT_EQ(Run(args), c.status) << errors_;
+    const std::string& said = c.status == 0 && !*c.extra ? output_ : errors_;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+}
+
 struct BrokenCase {
   const char* course;  // "english", "thai" or "tips"
   const char* file;    // the broken fixture, standing in for the good file of its name

@@ -7,12 +7,13 @@
 //   kltt-coursegen tips TIPS OUT_DIR [--tips N]
 //
 // A course must also give enough practice: every key a lesson introduces is
-// typed at least 40 times in that lesson's exercises, no typing line repeats
+// typed at least 40 times in that lesson's exercises and, when later lessons
+// have exercises, at least 5 times in theirs together; no typing line repeats
 // another, and at most a tenth of a lesson's lines leave characters over a
 // whole number of words (4 characters a Thai word, 5 an English one, as the
 // speed counts them). --practice-warnings reports these as warnings only.
 // --report writes, per lesson, its keystrokes, lines and new keys with the
-// times each is typed ("-" for standard output).
+// times each is typed there and in later lessons ("-" for standard output).
 //
 // Source lines: UTF-8 (ASCII and Thai), \xNN for byte NN, \\ for a
 // backslash; a line starting with ";;" is a comment and is dropped. Errors
@@ -49,6 +50,7 @@ constexpr int kTipRows = 7;         // lines of the tip page
 constexpr int kTipWidth = 40;       // base characters across the tip page
 constexpr size_t kLineBytes = 128;  // the readers keep the first 128 bytes
 constexpr int kMinPractice = 40;    // times a new key is typed in its lesson
+constexpr int kMinReview = 5;       // and in the exercises of all later lessons
 constexpr int kMinSpeed = 25;       // words a minute a line needs to pass
 
 struct Line {
@@ -87,7 +89,6 @@ std::string Shown(uint8_t b) {
 }
 
 // --- Character classes -----------------------------------------------------
-
 
 bool IsThaiTypable(uint8_t c) {
   if (c == ' ') return true;
@@ -546,6 +547,8 @@ struct LessonPractice {
   int lines = 0;
   long keystrokes = 0;             // a byte of a line is one keystroke, marks included
   std::vector<int> new_key_count;  // per key of Keys::added, times typed here
+  bool reviewed = false;           // later lessons have typing lines
+  std::vector<int> later_count;    // per key of Keys::added, times typed in later lessons
   std::vector<int> ragged;         // source lines with characters past a whole word
 };
 
@@ -554,7 +557,7 @@ int WordLength(const Course& course) { return course.thai ? 4 : 5; }
 std::vector<LessonPractice> MeasurePractice(const Course& course, const Keys& keys,
                                             const std::vector<TypingLine>& typed) {
   std::vector<LessonPractice> lessons(course.last_page.size());
-  for (size_t l = 0; l < lessons.size(); ++l) lessons[l].new_key_count.assign(keys.added[l].size(), 0);
+  std::vector<std::array<int, 256>> times(lessons.size(), std::array<int, 256>{});  // per lesson, per byte
   for (const TypingLine& t : typed) {
     if (t.lesson < 0) continue;
     LessonPractice& p = lessons[t.lesson];
@@ -564,26 +567,59 @@ std::vector<LessonPractice> MeasurePractice(const Course& course, const Keys& ke
     const std::string& s = t.line->bytes;
     p.keystrokes += static_cast<long>(s.size());
     if (s.size() % WordLength(course) != 0) p.ragged.push_back(t.line->source_line);
-    const std::vector<uint8_t>& added = keys.added[t.lesson];
-    for (char ch : s) {
-      for (size_t k = 0; k < added.size(); ++k) {
-        if (added[k] == static_cast<uint8_t>(ch)) ++p.new_key_count[k];
-      }
+    for (char ch : s) ++times[t.lesson][static_cast<uint8_t>(ch)];
+  }
+  // Walked from the last lesson back, `later` holds what the lessons after l type.
+  std::array<int, 256> later{};
+  bool later_lines = false;
+  for (size_t l = lessons.size(); l-- > 0;) {
+    LessonPractice& p = lessons[l];
+    p.reviewed = later_lines;
+    for (uint8_t c : keys.added[l]) {
+      p.new_key_count.push_back(times[l][c]);
+      p.later_count.push_back(later[c]);
     }
+    for (size_t c = 0; c < later.size(); ++c) later[c] += times[l][c];
+    later_lines = later_lines || p.lines > 0;
   }
   return lessons;
 }
 
 // Each failure of practice is an error, or with `as_warnings` a warning.
+void Complain(bool as_warnings, const std::string& path, int line, const std::string& message, Report& report) {
+  if (as_warnings) {
+    report.Warn(path, line, message);
+  } else {
+    report.Fail(path, line, message);
+  }
+}
+
+// Each key lesson `l` introduces is typed enough in its lesson and, when later
+// lessons have exercises, again in theirs: a key left behind is soon forgotten.
+void CheckNewKeys(const Keys& keys, size_t l, const LessonPractice& p, const std::string& keys_path, int keys_line,
+                  bool as_warnings, Report& report) {
+  for (size_t k = 0; k < keys.added[l].size(); ++k) {
+    const std::string introduces = "lesson " + std::to_string(l) + " introduces " + Shown(keys.added[l][k]);
+    if (p.new_key_count[k] < kMinPractice) {
+      Complain(as_warnings, keys_path, keys_line,
+               introduces + " but its exercises type it " + std::to_string(p.new_key_count[k]) + " times; at least " +
+                   std::to_string(kMinPractice) + " are needed",
+               report);
+    }
+    if (p.reviewed && p.later_count[k] < kMinReview) {
+      Complain(as_warnings, keys_path, keys_line,
+               introduces + " but the exercises of the lessons after it type it " + std::to_string(p.later_count[k]) +
+                   " times; at least " + std::to_string(kMinReview) + " are needed to review it",
+               report);
+    }
+  }
+}
+
 void CheckPractice(const Course& course, const Source& keys_src, const Source& exc, const Keys& keys,
                    const std::vector<TypingLine>& typed, const std::vector<LessonPractice>& lessons, bool as_warnings,
                    Report& report) {
   auto complain = [&](const std::string& path, int line, const std::string& message) {
-    if (as_warnings) {
-      report.Warn(path, line, message);
-    } else {
-      report.Fail(path, line, message);
-    }
+    Complain(as_warnings, path, line, message, report);
   };
   // The keys file line that lists each lesson, for the place of a message.
   std::vector<int> keys_line(lessons.size(), 0);
@@ -595,15 +631,7 @@ void CheckPractice(const Course& course, const Source& keys_src, const Source& e
     if (l < keys_line.size() && keys_line[l] == 0) keys_line[l] = line.source_line;
   }
   for (size_t l = 0; l < lessons.size(); ++l) {
-    for (size_t k = 0; k < keys.added[l].size(); ++k) {
-      const int n = lessons[l].new_key_count[k];
-      if (n < kMinPractice) {
-        complain(keys_src.path, keys_line[l],
-                 "lesson " + std::to_string(l) + " introduces " + Shown(keys.added[l][k]) +
-                     " but its exercises type it " + std::to_string(n) + " times; at least " +
-                     std::to_string(kMinPractice) + " are needed");
-      }
-    }
+    CheckNewKeys(keys, l, lessons[l], keys_src.path, keys_line[l], as_warnings, report);
     const LessonPractice& p = lessons[l];
     if (p.ragged.size() * 10 > static_cast<size_t>(p.lines)) {
       for (int source_line : p.ragged) {
@@ -650,7 +678,7 @@ std::string PracticeReport(const Course& course, const Keys& keys, const std::ve
                     " keystrokes in " + std::to_string(lines) + " typing lines, about " +
                     std::to_string((keystrokes + per_minute / 2) / per_minute) + " minutes at " +
                     std::to_string(kMinSpeed) + " words a minute\n";
-  out += "lesson  exercises  lines  keystrokes  ragged  new keys (times typed in the lesson)\n";
+  out += "lesson  exercises  lines  keystrokes  ragged  new keys (times typed in the lesson + in later lessons)\n";
   char row[96];
   for (size_t l = 0; l < lessons.size(); ++l) {
     const LessonPractice& p = lessons[l];
@@ -665,6 +693,7 @@ std::string PracticeReport(const Course& course, const Keys& keys, const std::ve
       // A mark alone is written on a carrier so it does not join the space.
       const bool mark = course.thai && IsTypingMark(c) && c != MaiHanAkatMaiTho;
       out += " " + std::string(mark ? "\xE0\xB8\xAD" : "") + key + " " + std::to_string(p.new_key_count[k]);
+      if (p.reviewed) out += "+" + std::to_string(p.later_count[k]);
     }
     out += "\n";
   }
