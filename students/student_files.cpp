@@ -683,18 +683,11 @@ void CompactStudentFiles() {
   // Copy back into empty files made in memory, then write both out.
   StudentFiles files;
   BlankFilesInMemory(files);
+  // With no one left the buffer is left blank and active.
   StudentBuffer = BlankStudentRecord();
   StudentBuffer.Status = 1;
   for (const StudentRecord& record : active) {
-    StudentBuffer.Name = record.Name;
-    StudentBuffer.Date = record.Date;
-    StudentBuffer.Time = record.Time;
-    StudentBuffer.ThiPage = record.ThiPage;
-    StudentBuffer.EngPage = record.EngPage;
-    StudentBuffer.ThiLesso = record.ThiLesso;
-    StudentBuffer.EngLesso = record.EngLesso;
-    StudentBuffer.ThiSpeed = record.ThiSpeed;
-    StudentBuffer.EngSpeed = record.EngSpeed;
+    StudentBuffer = record;
     AddToFiles(files, record.Name);
   }
   WriteOut(files.index);

@@ -19,6 +19,7 @@
 
 #include "students/student_files.h"
 #include "tests/durability/durability_support.h"
+#include "tests/support/student_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -63,7 +64,7 @@ class CrashTest : public ::testing::Test {
     // 23 names fill bucket 27, so a 24th takes an overflow bucket; three
     // more students elsewhere.
     durability::CreateFiles();
-    chain_ = durability::NamesWithHash(27, 24);
+    chain_ = testsupport::NamesWithHash(27, 24);
     for (size_t i = 0; i < 23; ++i) ASSERT_EQ(durability::Register(chain_[i], static_cast<int16_t>(i + 2)), 0);
     for (const char* name : {"Ann", "Bob", "Cid"}) ASSERT_EQ(durability::Register(name, 40), 0);
     base_ = durability::SaveFiles();

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "students/student_files.h"
+#include "tests/support/student_fixture.h"
 
 namespace durability {
 
@@ -20,24 +21,10 @@ namespace {
 const char* const StudentFileNames[] = {"Student.idx", "Student.dtb", "Student.bak"};
 }
 
-std::vector<std::string> NamesWithHash(int16_t h, size_t count) {
-  std::vector<std::string> names;
-  for (int i = 0; names.size() < count; ++i) {
-    const std::string name = "p" + std::to_string(i);
-    if (StudentHash(name) == h) names.push_back(name);
-  }
-  return names;
-}
-
 void CreateFiles() { CreateStudentFiles(); }
 
 uint8_t Register(const std::string& name, int16_t thai_page) {
-  StudentBuffer = BlankStudentRecord();
-  StudentBuffer.Name = name;
-  StudentBuffer.Date = "5 Jan 2026";
-  StudentBuffer.Time = "09:00:00";
-  StudentBuffer.ThiPage = thai_page;
-  StudentBuffer.EngPage = 1;
+  testsupport::FillNewStudent(name, thai_page);
   return AddStudent(name);
 }
 

@@ -10,8 +10,6 @@
 
 namespace durability {
 
-// Names whose hash is h, in a fixed order.
-std::vector<std::string> NamesWithHash(int16_t h, size_t count);
 void CreateFiles();
 // Registers a student as the register window does, with this Thai page.
 uint8_t Register(const std::string& name, int16_t thai_page);

@@ -19,6 +19,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "tests/support/student_fixture.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -47,28 +48,12 @@ size_t SlotOffset(int bucket, int slot) {
 size_t LinkOffset(int bucket) { return static_cast<size_t>(bucket) * 535 + 533; }
 size_t RecordOffset(int n) { return static_cast<size_t>(n) * 64; }
 
-// Names that land in bucket h, in a fixed order.
-std::vector<std::string> NamesWithHash(int16_t h, size_t count) {
-  std::vector<std::string> names;
-  for (int i = 0; names.size() < count; ++i) {
-    const std::string name = "p" + std::to_string(i);
-    if (StudentHash(name) == h) names.push_back(name);
-  }
-  return names;
-}
+using testsupport::NamesWithHash;
 
 // Registers a student the way the register screen fills the buffer.
 uint8_t Register(const std::string& name, int16_t thai_page = 1, double thai_speed = 0.0) {
-  StudentBuffer = BlankStudentRecord();
-  StudentBuffer.Name = name;
-  StudentBuffer.Date = "5 Jan 2026";
-  StudentBuffer.Time = "09:00:00";
-  StudentBuffer.ThiPage = thai_page;
-  StudentBuffer.EngPage = 1;
-  StudentBuffer.ThiLesso = 0;
-  StudentBuffer.EngLesso = 0;
+  testsupport::FillNewStudent(name, thai_page);
   StudentBuffer.ThiSpeed = thai_speed;
-  StudentBuffer.EngSpeed = 0.0;
   return AddStudent(name);
 }
 

@@ -22,20 +22,12 @@
 #include "screen/run_state.h"
 #include "shell/settings.h"
 #include "students/student_files.h"
+#include "tests/support/student_fixture.h"
 
 namespace {
 
-void FillNewRecord(const std::string& name, int16_t page) {
-  StudentBuffer = BlankStudentRecord();
-  StudentBuffer.Name = name;
-  StudentBuffer.Date = "5 Jan 2026";
-  StudentBuffer.Time = "09:00:00";
-  StudentBuffer.ThiPage = page;
-  StudentBuffer.EngPage = 1;
-}
-
 int Register(const std::string& name, int16_t page) {
-  FillNewRecord(name, page);
+  testsupport::FillNewStudent(name, page);
   return AddStudent(name);
 }
 
