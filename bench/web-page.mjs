@@ -11,7 +11,7 @@ if (process.argv[2] === '--first-visit') {
   const browser = await launchBrowser();
   const page = await browser.newPage();
   await page.goto(process.argv[3]);
-  await page.waitForFunction(() => window.kltt && window.kltt.firstFrameMs !== null, null, { timeout: 30000 });
+  await firstFrame(page);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await new Promise((resolve) => setTimeout(resolve, 500));
   await browser.close();

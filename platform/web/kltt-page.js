@@ -178,6 +178,13 @@
     return bits;
   }
 
+  // A key (or a click's keys) joined the tutor's buffer: its next wait for a
+  // key is timed afresh (askedAt), and the program runs on at once.
+  function keyArrived() {
+    K.askedAt = null;
+    wakeNow();
+  }
+
   const repeat = {code: '', usage: 0, mods: 0, timer: 0};
 
   function stopRepeat() {
@@ -189,9 +196,8 @@
   function repeatKey() {
     if (!K.running || K.quit) return stopRepeat();
     Module._kltt_web_key(repeat.usage, repeat.mods);
-    K.askedAt = null;
     repeat.timer = setTimeout(repeatKey, RepeatPeriodMs);
-    wakeNow();
+    keyArrived();
   }
 
   // A left click or a tap on the picture: the canvas pixel under it, in the
@@ -206,8 +212,7 @@
     const y = Math.floor((event.clientY - rect.top) * 480 / rect.height);
     if (x < 0 || y < 0 || x >= 640 || y >= 480) return;
     Module._kltt_web_click(x, y);
-    K.askedAt = null;
-    wakeNow();
+    keyArrived();
   });
 
   window.addEventListener('keydown', (event) => {
@@ -235,13 +240,12 @@
     }
     if (!Module._kltt_web_key(usage, mods)) return;
     event.preventDefault();
-    K.askedAt = null;
     stopRepeat();
     repeat.code = event.code;
     repeat.usage = usage;
     repeat.mods = mods;
     repeat.timer = setTimeout(repeatKey, RepeatDelayMs);
-    wakeNow();
+    keyArrived();
   }, true);
 
   window.addEventListener('keyup', (event) => {

@@ -1,6 +1,7 @@
 # Writes the service worker from its template: the list of the page's files
-# and a cache name that changes whenever any of them does.
-set(files index.html kltt-page.js kltt.css manifest.webmanifest kltt.svg kltt.js kltt.wasm kltt.data)
+# and a cache name that changes whenever any of them does. FILES: the
+# site's files, "," between them.
+string(REPLACE "," ";" files "${FILES}")
 set(all "")
 set(list "")
 foreach(f ${files})

@@ -136,8 +136,6 @@ void DelayWeb(int duration_ms) {
   SleepUntil(kltt_js_monotonic_ms() + duration_ms, false);
 }
 
-bool QuitRequestedWeb() { return QuitNow(); }
-
 void FilesSettledWeb() { kltt_js_files_changed(); }
 
 const Backend web_backend = {
@@ -152,7 +150,7 @@ const Backend web_backend = {
     .delay = DelayWeb,
     .now_ms = NowMs,
     .start_date = StartDate,
-    .quit_requested = QuitRequestedWeb,
+    .quit_requested = QuitNow,
 };
 
 }  // namespace

@@ -21,12 +21,13 @@ after(async () => {
   if (server) server.kill();
 });
 
-// Opens the page for a new visitor and plays a key script into it.
+// Opens the page for a new visitor and plays a key script into it (none:
+// only until the tutor first waits for a key).
 async function visit(context, script) {
   const page = await context.newPage();
   const errors = web.errorsOf(page);
   await page.goto(web.url);
-  const shots = script ? await web.play(page, web.readScript(script)) : {};
+  const shots = await web.play(page, script ? web.readScript(script) : []);
   return { page, errors, shots };
 }
 
@@ -39,31 +40,30 @@ function assertSamePicture(name, expected, actual) {
   }
 }
 
+// Plays a script in the replay and in a new visitor's page: the named shots
+// are the same, and the page reports no error.
+async function assertSameShots(script, names) {
+  const expected = web.runReplay([script]).shots;
+  const context = await web.newVisitor(browser);
+  const { errors, shots } = await visit(context, script);
+  for (const name of names) {
+    assert.ok(shots[name], `no ${name} shot from the page`);
+    assertSamePicture(name, expected[name], shots[name]);
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+}
+
 describe('the same pixels as the replay', () => {
   test('title, menu, register, exercise, result and report', async () => {
-    const expected = web.runReplay(['screens.script']).shots;
-    const context = await web.newVisitor(browser);
-    const { errors, shots } = await visit(context, 'screens.script');
-    for (const name of ['title', 'main', 'register', 'lesson-page', 'exercise', 'result', 'report']) {
-      assert.ok(shots[name], `no ${name} shot from the page`);
-      assertSamePicture(name, expected[name], shots[name]);
-    }
-    assert.deepEqual(errors, []);
-    await context.close();
+    const names = ['title', 'main', 'register', 'lesson-page', 'exercise', 'result', 'report'];
+    await assertSameShots('screens.script', names);
   });
 });
 
 describe('clicks on the canvas', () => {
   test('open and close menus, run an item and press a button as in the replay', async () => {
-    const expected = web.runReplay(['clicks.script']).shots;
-    const context = await web.newVisitor(browser);
-    const { errors, shots } = await visit(context, 'clicks.script');
-    for (const name of ['reports-menu', 'lessons-menu', 'english-lesson', 'warning-closed']) {
-      assert.ok(shots[name], `no ${name} shot from the page`);
-      assertSamePicture(name, expected[name], shots[name]);
-    }
-    assert.deepEqual(errors, []);
-    await context.close();
+    await assertSameShots('clicks.script', ['reports-menu', 'lessons-menu', 'english-lesson', 'warning-closed']);
   });
 });
 
@@ -77,8 +77,7 @@ describe('the replay cases, against their goldens', () => {
     if (checks.includes('known') || shots.length === 0) continue;
     test(name, async () => {
       const context = await web.newVisitor(browser, {}, web.startOfDayAt('09:00:00'));
-      const page = await context.newPage();
-      await page.goto(web.url);
+      const { page } = await visit(context, null);
       const steps = web.parseScript(fs.readFileSync(path.join(replays, script), 'utf8'));
       const goldens = shots.map(([, golden]) => web.readPng(path.join(web.top, 'tests/golden', golden + '.png')));
       web.usePalette(goldens[0].palette);
@@ -129,7 +128,6 @@ describe('the canvas on the page', () => {
   test('scaled by whole factors where the window allows, crisp, and full screen on Alt+Enter', async () => {
     const context = await web.newVisitor(browser);
     const { page } = await visit(context, null);
-    await web.settle(page);
     const cases = [
       { viewport: [700, 560], size: [640, 480] },
       { viewport: [1400, 1100], size: [1280, 960] },
@@ -246,7 +244,6 @@ describe('a file-error stop', () => {
   test('shows its message on the page', async () => {
     const context = await web.newVisitor(browser);
     const { page } = await visit(context, null);
-    await web.settle(page);
     // The settings cut short while the title screen waits: the tutor reads
     // them after it.
     await page.evaluate(() => Module.FS.writeFile('/data/KLtt.ini', new Uint8Array([0, 1, 1])));
@@ -291,7 +288,6 @@ describe('offline', () => {
   test('after one visit the tutor starts with no network', async () => {
     const context = await web.newVisitor(browser);
     const { page } = await visit(context, null);
-    await web.settle(page);
     await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
     });
