@@ -56,7 +56,7 @@ void WaitTypingKey(int col, int row) {
   for (;;) {
     DrawCursor(col, row);
     if (plat::QuitRequested()) {
-      LastKey = 27;
+      LastKey = KeyEsc;
       return;
     }
     WaitKeyWithScan();

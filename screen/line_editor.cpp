@@ -37,8 +37,8 @@ bool InRange(uint8_t c, uint8_t low, uint8_t high) { return c >= low && c <= hig
 // character from the space up.
 bool IsEditKey(uint8_t c) { return c == KeyBackspace || c == KeyEnter || c == KeyEsc || c >= 0x20; }
 
-// The tone marks and THANTHAKHAT, which a delete or a tone over an upper
-// vowel treats alike.
+// The tone marks and THANTHAKHAT, which over an upper vowel are drawn with
+// the vowel and its base.
 bool IsEditTone(uint8_t c) { return IsToneMark(c) || c == Thanthakhat; }
 
 // 0xDC..0xDF, 0xEF and 0xFA..0xFF are neither a base character nor a mark:
@@ -95,10 +95,10 @@ void DeleteLast(Editor& e) {
   if (IsUpperVowel(last)) EraseZone(e, c, 4, 6);
   // MAI HAN-AKAT with MAI THO, MAITAIKHU and YAMAKKAN reach from row 0 to 6.
   if (last == MaiHanAkatMaiTho || last == Maitaikhu || last == Yamakkan) EraseZone(e, c, 0, 6);
-  // Tone marks and NIKHAHIT sit in rows 0..2. After another mark of the same
-  // rows (NIKHAHIT twice) the zone stays, since the first one is still there.
-  if ((IsEditTone(last) || last == Nikhahit) && (IsUpperVowel(before) || IsCellBase(before) || IsLowerVowel(before)))
-    EraseZone(e, c, 0, 3);
+  // Tone marks, THANTHAKHAT and NIKHAHIT sit in rows 0..2. After another mark
+  // of the same rows (NIKHAHIT twice) the zone stays, since the first one is
+  // still there.
+  if (IsTopSign(last) && (IsUpperVowel(before) || IsCellBase(before) || IsLowerVowel(before))) EraseZone(e, c, 0, 3);
   e.text.pop_back();
   FillBox((c - 1) * 9, (e.row - 1) * 22 + 4, c * 9, e.row * 22 - 2, e.background);
   --e.count;

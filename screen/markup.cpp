@@ -31,10 +31,6 @@ uint16_t DoubledPattern(uint16_t reversed) {
   return p;
 }
 
-// The tone marks, THANTHAKHAT and NIKHAHIT right after a consonant sit
-// 3 pixels lower.
-bool DropsOverToneBase(uint8_t c) { return c >= 0xE8 && c <= Nikhahit; }
-
 // Draws a markup text with the advance `step` (8 or 9; 8 more in double
 // width, read whenever it is used).
 void DrawMarkupWithStep(int x, int y, const std::string& text, bool cell_mode, int step) {
@@ -52,7 +48,8 @@ void DrawMarkupWithStep(int x, int y, const std::string& text, bool cell_mode, i
     const int advance = step + (DoubleWidth ? 8 : 0);
     int back = 0, down = 0;
     if (IsStackedMark(c)) back = advance;
-    if (DropsOverToneBase(c) && i > 0 && IsToneBase(static_cast<uint8_t>(bytes[i - 1]))) down = 3;
+    // A top sign right after a consonant sits 3 pixels lower.
+    if (IsTopSign(c) && i > 0 && IsToneBase(static_cast<uint8_t>(bytes[i - 1]))) down = 3;
     if (IsLowerVowel(c) && CurrentFont == 1) back += DoubleWidth ? 2 : 1;
     DrawGlyph(x - back, y + down, c);
     if (!IsStackedMark(c)) x += advance;

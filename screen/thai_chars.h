@@ -24,6 +24,9 @@ constexpr bool IsLowerVowel(uint8_t c) { return c == 0xD8 || c == 0xD9; }
 constexpr bool IsToneMark(uint8_t c) { return c >= 0xE8 && c <= 0xEB; }
 // The signs written above, MAITAIKHU to YAMAKKAN: the tone marks among them.
 constexpr bool IsUpperSign(uint8_t c) { return c >= Maitaikhu && c <= Yamakkan; }
+// The tone marks, THANTHAKHAT and NIKHAHIT: the small signs of the top rows
+// (0..2), over an upper vowel, or lower right after a consonant.
+constexpr bool IsTopSign(uint8_t c) { return c >= 0xE8 && c <= Nikhahit; }
 
 // Drawn over or under the cell before, taking no cell: the upper and lower
 // vowels, PHINTHU, the private character and the upper signs.

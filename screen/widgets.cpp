@@ -24,6 +24,12 @@ MessageBlock last_window_lines;  // what DrawWindow showed last
 
 int TextWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
 
+// The bottom-right corner of the face of a button at (x, y): as wide as its
+// caption in bytes, 14 pixels high and extra_height more.
+plat::Point ButtonCorner(int x, int y, const std::string& caption, int extra_height) {
+  return {x + TextWidth(caption) + 5, y + extra_height + 14};
+}
+
 void Polygon(std::initializer_list<plat::Point> points, int fill_colour) {
   plat::SetFillColour(fill_colour);
   plat::FillPolygon(points.begin(), static_cast<int>(points.size()));
@@ -83,8 +89,7 @@ void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style
 }
 
 void DrawButton(int x, int y, const std::string& caption, int extra_height) {
-  const int x2 = x + TextWidth(caption) + 5;
-  const int y2 = y + extra_height + 14;
+  const auto [x2, y2] = ButtonCorner(x, y, caption, extra_height);
   const int drop = extra_height / 2;
 
   // The outline is black; the remembered colour outlines the bevel.
@@ -321,8 +326,7 @@ void DrawSmiley(int x, int y) {
 }
 
 void RegisterButtonClick(int x, int y, const std::string& caption, int extra_height, plat::PcKey key) {
-  const int x2 = x + TextWidth(caption) + 5;
-  const int y2 = y + extra_height + 14;
+  const auto [x2, y2] = ButtonCorner(x, y, caption, extra_height);
   plat::RegisterClick(x - 1, y - 1, x2 + 1, y2, {key});
 }
 

@@ -44,6 +44,14 @@ TEST(ThaiChars, ATypingLineLeavesOutYamakkanOnly) {
   EXPECT_FALSE(IsTypingMark(Byte("๎")));
 }
 
+// The tone marks, THANTHAKHAT and NIKHAHIT share the top rows; MAITAIKHU,
+// YAMAKKAN and the upper vowels reach lower.
+TEST(ThaiChars, TopSignsAreTheTonesThanthakhatAndNikhahit) {
+  for (const char* sign : {"่", "้", "๊", "๋", "์", "ํ"}) EXPECT_TRUE(IsTopSign(Byte(sign))) << sign;
+  for (const char* other : {"็", "๎", "ิ", "ั", "ุ", "ก", "ำ"}) EXPECT_FALSE(IsTopSign(Byte(other))) << other;
+  EXPECT_FALSE(IsTopSign(MaiHanAkatMaiTho));
+}
+
 TEST(ThaiChars, ToneBasesAreAsciiAndConsonants) {
   EXPECT_TRUE(IsToneBase(Byte("ก")) && IsToneBase(Byte("ฮ")) && IsToneBase('A'));
   EXPECT_FALSE(IsToneBase(Byte("ิ")) || IsToneBase(Byte("ุ")) || IsToneBase(Byte("ะ")));

@@ -312,6 +312,7 @@ bool Typable(const Course& course, uint8_t c) { return course.thai ? IsThaiTypab
 struct Keys {
   std::vector<std::vector<uint8_t>> added;  // per lesson, in the order listed
   std::vector<std::set<uint8_t>> allowed;   // per lesson, all so far and the space
+  std::vector<int> listed_on;               // per lesson, the line that lists it (0: none)
 };
 
 // Lines "N: c c c": the characters lesson N introduces.
@@ -319,9 +320,8 @@ Keys ReadKeys(const Course& course, const Source& src, Report& report) {
   const size_t lessons = course.last_page.size();
   Keys keys;
   keys.added.resize(lessons);
-  std::vector<std::set<uint8_t>>& added = keys.allowed;
-  added.resize(lessons);
-  std::vector<bool> seen(lessons, false);
+  keys.listed_on.resize(lessons, 0);
+  std::vector<std::set<uint8_t>> added(lessons);  // per lesson, its own keys
   for (const Line& line : src.lines) {
     const std::string& s = line.bytes;
     if (s.find_first_not_of(' ') == std::string::npos) continue;
@@ -340,11 +340,11 @@ Keys ReadKeys(const Course& course, const Source& src, Report& report) {
           "lesson " + std::to_string(lesson) + " does not exist (lessons 0.." + std::to_string(lessons - 1) + ")");
       continue;
     }
-    if (seen[lesson]) {
+    if (keys.listed_on[lesson] != 0) {
       report.Fail(src.path, line.source_line, "lesson " + std::to_string(lesson) + " is listed twice");
       continue;
     }
-    seen[lesson] = true;
+    keys.listed_on[lesson] = line.source_line;
     std::string rest = s.substr(colon + 1);
     if (rest.empty()) continue;
     if (rest[0] != ' ') {
@@ -370,10 +370,11 @@ Keys ReadKeys(const Course& course, const Source& src, Report& report) {
       start = end + 1;
     }
   }
+  keys.allowed.resize(lessons);
   std::set<uint8_t> sofar{' '};
   for (size_t l = 0; l < lessons; ++l) {
     sofar.insert(added[l].begin(), added[l].end());
-    added[l] = sofar;
+    keys.allowed[l] = sofar;
   }
   return keys;
 }
@@ -621,17 +622,8 @@ void CheckPractice(const Course& course, const Source& keys_src, const Source& e
   auto complain = [&](const std::string& path, int line, const std::string& message) {
     Complain(as_warnings, path, line, message, report);
   };
-  // The keys file line that lists each lesson, for the place of a message.
-  std::vector<int> keys_line(lessons.size(), 0);
-  for (const Line& line : keys_src.lines) {
-    const size_t colon = line.bytes.find(':');
-    if (colon == std::string::npos || colon == 0 || colon > 3) continue;
-    if (line.bytes.find_first_not_of("0123456789") != colon) continue;
-    const size_t l = static_cast<size_t>(std::atoi(line.bytes.substr(0, colon).c_str()));
-    if (l < keys_line.size() && keys_line[l] == 0) keys_line[l] = line.source_line;
-  }
   for (size_t l = 0; l < lessons.size(); ++l) {
-    CheckNewKeys(keys, l, lessons[l], keys_src.path, keys_line[l], as_warnings, report);
+    CheckNewKeys(keys, l, lessons[l], keys_src.path, keys.listed_on[l], as_warnings, report);
     const LessonPractice& p = lessons[l];
     if (p.ragged.size() * 10 > static_cast<size_t>(p.lines)) {
       for (int source_line : p.ragged) {
