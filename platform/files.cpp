@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -203,6 +204,15 @@ std::string TemporaryPrefix(const std::string& target) {
   return target.substr(0, target.size() - base.size()) + "." + base + ".";
 }
 
+// Every field of a record file about to be opened as `name`, afresh.
+void StartRecordFile(RecordFile& file, const std::string& name, int record_size) {
+  RecordFile fresh;
+  fresh.name = name;
+  fresh.path = name;
+  fresh.record_size = record_size;
+  file = std::move(fresh);
+}
+
 void Settled() {
   if (settled_hook != nullptr) settled_hook();
 }
@@ -232,12 +242,7 @@ void IoErrorStop(int code, const std::string& file_name, const char* operation, 
 // ---------------------------------------------------------------------------
 
 void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
-  file.name = name;
-  file.path = name;
-  file.target.clear();
-  file.record_size = record_size;
-  file.replacing = false;
-  file.locked = false;
+  StartRecordFile(file, name, record_size);
   file.handle = OpenChecked(name, read_only ? "rb" : "r+b", name);
   Unbuffered(file.handle);
 }
@@ -276,22 +281,15 @@ void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_
 }
 
 void CreateRecordFile(RecordFile& file, const std::string& name, int record_size) {
-  file.name = name;
-  file.path = name;
-  file.target.clear();
-  file.record_size = record_size;
-  file.replacing = false;
-  file.locked = false;
+  StartRecordFile(file, name, record_size);
   file.handle = OpenChecked(name, "w+b", name);
   Unbuffered(file.handle);
 }
 
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size) {
-  file.name = name;
-  if (!FindReplacedFile(name, file.target)) StopWithErrno(IoFileNotFound, name, "open");
-  file.record_size = record_size;
+  StartRecordFile(file, name, record_size);
   file.replacing = true;
-  file.locked = false;
+  if (!FindReplacedFile(name, file.target)) StopWithErrno(IoFileNotFound, name, "open");
   // The new file gets the old one's permissions; a read-only file is left
   // as it is.
   mode_t mode = 0;
