@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -178,13 +179,38 @@ void SyncFolder(const std::string& folder) {
 }
 
 // The file a rewrite of `name` replaces: the name itself, or the file a
-// symbolic link leads to.
-std::string ReplacedFile(const std::string& name) {
+// symbolic link leads to. False (with errno) when the link leads nowhere.
+bool FindReplacedFile(const std::string& name, std::string& target) {
   struct stat st = {};
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    target = name;
+    return true;
+  }
   char resolved[PATH_MAX];
-  if (::realpath(name.c_str(), resolved) == nullptr) StopWithErrno(IoFileNotFound, name, "open");
-  return resolved;
+  if (::realpath(name.c_str(), resolved) == nullptr) return false;
+  target = resolved;
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A rewrite of `target` writes beside it under this name followed by six
+// letters or digits: "." + its base name + ".".
+std::string TemporaryPrefix(const std::string& target) {
+  const std::string base = BaseName(target);
+  return target.substr(0, target.size() - base.size()) + "." + base + ".";
+}
+
+// Every field of a record file about to be opened as `name`, afresh.
+void StartRecordFile(RecordFile& file, const std::string& name, int record_size) {
+  RecordFile fresh;
+  fresh.name = name;
+  fresh.path = name;
+  fresh.record_size = record_size;
+  file = std::move(fresh);
 }
 
 void Settled() {
@@ -216,12 +242,7 @@ void IoErrorStop(int code, const std::string& file_name, const char* operation, 
 // ---------------------------------------------------------------------------
 
 void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
-  file.name = name;
-  file.path = name;
-  file.target.clear();
-  file.record_size = record_size;
-  file.replacing = false;
-  file.locked = false;
+  StartRecordFile(file, name, record_size);
   file.handle = OpenChecked(name, read_only ? "rb" : "r+b", name);
   Unbuffered(file.handle);
 }
@@ -260,22 +281,15 @@ void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_
 }
 
 void CreateRecordFile(RecordFile& file, const std::string& name, int record_size) {
-  file.name = name;
-  file.path = name;
-  file.target.clear();
-  file.record_size = record_size;
-  file.replacing = false;
-  file.locked = false;
+  StartRecordFile(file, name, record_size);
   file.handle = OpenChecked(name, "w+b", name);
   Unbuffered(file.handle);
 }
 
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size) {
-  file.name = name;
-  file.target = ReplacedFile(name);
-  file.record_size = record_size;
+  StartRecordFile(file, name, record_size);
   file.replacing = true;
-  file.locked = false;
+  if (!FindReplacedFile(name, file.target)) StopWithErrno(IoFileNotFound, name, "open");
   // The new file gets the old one's permissions; a read-only file is left
   // as it is.
   mode_t mode = 0;
@@ -288,11 +302,9 @@ void CreateReplacingFile(RecordFile& file, const std::string& name, int record_s
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  const size_t slash = file.target.rfind('/');
-  const std::string base = slash == std::string::npos ? file.target : file.target.substr(slash + 1);
   const std::string temporary_of = "a temporary file for " + name;
   if (Faulted()) IoErrorStop(IoAccessDenied, temporary_of, "creation");
-  std::string pattern = (slash == std::string::npos ? "" : file.target.substr(0, slash + 1)) + "." + base + ".XXXXXX";
+  std::string pattern = TemporaryPrefix(file.target) + "XXXXXX";
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) StopWithErrno(IoAccessDenied, temporary_of, "creation");
   file.path = pattern;
@@ -310,17 +322,11 @@ void CreateReplacingFile(RecordFile& file, const std::string& name, int record_s
 }
 
 void RemoveLeftTemporaries(const std::string& name) {
-  struct stat st = {};
-  char resolved[PATH_MAX];
-  const bool link = ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-  if (link && ::realpath(name.c_str(), resolved) == nullptr) return;
-  const std::string target = link ? std::string(resolved) : name;
-  const std::string folder = FolderOf(target);
-  const size_t slash = target.rfind('/');
-  // The names CreateReplacingFile makes: "." + base + "." + six letters or
-  // digits.
-  const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
-  DIR* dir = ::opendir(folder.c_str());
+  std::string target;
+  if (!FindReplacedFile(name, target)) return;
+  // The names CreateReplacingFile makes, within the folder.
+  const std::string prefix = BaseName(TemporaryPrefix(target));
+  DIR* dir = ::opendir(FolderOf(target).c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string entry_name = entry->d_name;

@@ -137,15 +137,21 @@ void EncodeBucket(const IndexBucket& bucket, uint8_t* out) {
   PutInt16(out + 533, bucket.Link);
 }
 
+// A bucket's fields read in place: slot i (its name, then its record
+// number) and the link after the reserved field.
+const uint8_t* SlotBytes(const uint8_t* bucket, int i) { return bucket + i * StudentIndexEntrySize; }
+int16_t SlotRecordNumber(const uint8_t* slot) { return GetInt16(slot + 21); }
+int16_t BucketLink(const uint8_t* bucket) { return GetInt16(bucket + 533); }
+
 // The reserved field is never read.
 bool DecodeBucket(const uint8_t* in, IndexBucket& bucket) {
   for (int i = 0; i < SlotsPerBucket; ++i) {
-    const uint8_t* slot = in + i * StudentIndexEntrySize;
+    const uint8_t* slot = SlotBytes(in, i);
     if (!GetString(slot, 20, bucket.Slots[i].Name)) return false;
-    bucket.Slots[i].RecordNumber = GetInt16(slot + 21);
+    bucket.Slots[i].RecordNumber = SlotRecordNumber(slot);
   }
   bucket.Reserved = "XXX";
-  bucket.Link = GetInt16(in + 533);
+  bucket.Link = BucketLink(in);
   return true;
 }
 
@@ -247,11 +253,11 @@ const uint8_t* BucketBytes(const StoreFile& index, int16_t n) {
   if (n < 0 || n >= index.Records()) Damaged(index);
   const uint8_t* bytes = index.image.data() + static_cast<size_t>(n) * IndexBucketSize;
   for (int i = 0; i < SlotsPerBucket; ++i) {
-    const uint8_t* slot = bytes + i * StudentIndexEntrySize;
-    const int16_t record_number = GetInt16(slot + 21);
+    const uint8_t* slot = SlotBytes(bytes, i);
+    const int16_t record_number = SlotRecordNumber(slot);
     if (slot[0] > NameLength || record_number < 0 || record_number > MaxStudents) Damaged(index);
   }
-  const int16_t link = GetInt16(bytes + 533);
+  const int16_t link = BucketLink(bytes);
   if (n == 0) {
     if (link < FirstOverflowBucket || link > LastOverflowBucket + 1) Damaged(index);
   } else if (link != 0 && (link < FirstOverflowBucket || link > LastOverflowBucket || link <= n)) {
@@ -475,17 +481,17 @@ bool IndexedOfChains(const StoreFile& index, int16_t next, std::vector<NameAndRe
       if (b >= FirstOverflowBucket) last_linked = std::max(last_linked, b);
       const uint8_t* bucket = BucketBytes(index, b);
       for (int i = 0; i < SlotsPerBucket; ++i) {
-        const uint8_t* slot = bucket + i * StudentIndexEntrySize;
-        const int16_t record_number = GetInt16(slot + 21);
+        const uint8_t* slot = SlotBytes(bucket, i);
+        const int16_t record_number = SlotRecordNumber(slot);
         if (record_number == 0) continue;
         std::string name(reinterpret_cast<const char*>(slot + 1), slot[0]);
         if (record_number >= next || StudentHash(name) != chain) return false;
         indexed.emplace_back(std::move(name), record_number);
       }
-      b = GetInt16(bucket + 533);
+      b = BucketLink(bucket);
     }
   }
-  return GetInt16(BucketBytes(index, 0) + 533) > last_linked;
+  return BucketLink(BucketBytes(index, 0)) > last_linked;
 }
 
 // True when the index names exactly the active students of the data file,

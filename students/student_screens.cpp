@@ -265,7 +265,8 @@ void RenameStudent(int x, int y) {
 
   DrawNameWindow(x, y, FileTitle(4, "    "), Tis("\x02\0036\x03ชื่อใหม่ :\x01"), Tis("\x02\0034ชื่อใหม่ :\x01"));
 
-  // What the student keeps under the new name.
+  // The student's record in the buffer, as it stays when no new name is
+  // given (the record kept under a new name is read again below).
   FindStudent(SavedStudentName);
 
   CurrentStudentName = TypeName();
