@@ -56,12 +56,7 @@ void StoreProgress(Course course, int16_t page) {
 
 void RunLesson(Course course) {
   CloseMenu();
-  if (!RequireCurrentStudent()) return;
-  // Another tutor on the same folder may have renamed or deleted the student.
-  if (FindStudent(CurrentStudentName) != StudentDone) {
-    ShowStudentMissing(false);
-    return;
-  }
+  if (!RequireStoredStudent()) return;
   LessonBestSpeed = StoredSpeed(course);
   if (StoredPage(course) >= EndPage(course)) {
     // The course is finished: only a beep, whatever the sound setting.

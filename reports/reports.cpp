@@ -50,12 +50,7 @@ std::string SpeedText(double speed) {
 
 void ReportOneStudent() {
   CloseMenu();
-  if (!RequireCurrentStudent()) return;
-  // Another tutor on the same folder may have renamed or deleted the student.
-  if (FindStudent(CurrentStudentName) != StudentDone) {
-    ShowStudentMissing(false);
-    return;
-  }
+  if (!RequireStoredStudent()) return;
   DrawWindow(150, 140, 460, 370, 1, MenuCaption(CurrentMenu, 1), MessageBlock{});
   SetColour(Black);
   const std::string thai_lesson = LessonText(StudentBuffer.ThiLesso);

@@ -110,6 +110,14 @@ bool RequireCurrentStudent() {
   return false;
 }
 
+bool RequireStoredStudent() {
+  if (!RequireCurrentStudent()) return false;
+  // Another tutor on the same folder may have renamed or deleted the student.
+  if (FindStudent(CurrentStudentName) == StudentDone) return true;
+  ShowStudentMissing(false);
+  return false;
+}
+
 void ShowStudentName() {
   ClearStudentBox();
   DrawMarkup(105, 451, "\0036\x03" + CurrentStudentName, false);

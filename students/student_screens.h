@@ -10,6 +10,10 @@ void ConfirmDeleteStudent();
 void RenameStudent(int x, int y);
 // True when a student is current; otherwise a warning and false.
 bool RequireCurrentStudent();
+// True when a student is current and found in the files, their record then
+// in StudentBuffer; otherwise the warning of RequireCurrentStudent or of
+// ShowStudentMissing, and false.
+bool RequireStoredStudent();
 void ShowStudentName();
 // The current student is no longer in the student files (another tutor on
 // the same folder renamed or deleted them): a warning naming the student,
