@@ -123,8 +123,8 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
       std::memcpy(out, a, static_cast<size_t>(width) * sizeof(uint32_t));
       continue;
     }
+    // Fetching s.from + 1 keeps a: the slot it takes held a row above s.from.
     const uint32_t* b = scaled_row(s.from + 1);
-    a = scaled_row(s.from);  // still held: the two slots are s.from and s.from + 1
     for (int i = 0; i < width; ++i) out[i] = Mix(a[i], b[i], static_cast<uint32_t>(s.weight));
   }
   return r;
