@@ -93,8 +93,9 @@ bool EnsureSurface() {
 // could be drawn.
 bool ScaleIntoSurface(const uint8_t* pixels, int x1, int y1, int x2, int y2, SDL_Rect& changed) {
   SDL_Surface* s = display.surface;
+  const bool direct = s->format->BytesPerPixel == 4;
   TargetRect r;
-  if (s->format->BytesPerPixel == 4) {
+  if (direct) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
     r = ScaleScreenRect(pixels, display.colours, display.layout, x1, y1, x2, y2, static_cast<uint32_t*>(s->pixels),
                         s->pitch / 4);
@@ -107,11 +108,13 @@ bool ScaleIntoSurface(const uint8_t* pixels, int x1, int y1, int x2, int y2, SDL
     }
     r = ScaleScreenRect(pixels, VgaPalette, display.layout, x1, y1, x2, y2,
                         static_cast<uint32_t*>(display.staging->pixels), display.staging->pitch / 4);
-    SDL_Rect area = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
-    if (r.x1 <= r.x2) SDL_BlitSurface(display.staging, &area, s, &area);
   }
   if (r.x1 > r.x2) return false;
   changed = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
+  if (!direct) {
+    SDL_Rect area = changed;  // SDL may clip what it is given
+    SDL_BlitSurface(display.staging, &area, s, &area);
+  }
   return true;
 }
 
