@@ -43,7 +43,6 @@ struct Display {
   SDL_Surface* surface = nullptr;  // the window surface; null when it must be fetched again
   SDL_Surface* staging = nullptr;  // 32-bit picture for window surfaces that are not 32-bit
   ScaleLayout layout;
-  bool whole_only = false;    // --integer: whole-number scaling only
   uint32_t colours[16] = {};  // the palette in the window surface's pixel format
   bool fullscreen = false;
   bool stale = true;  // the surface does not hold the screen yet: scale all of it
@@ -62,6 +61,9 @@ struct Display {
   SDL_Rect windowed = {};
 };
 Display display;
+// --integer: whole-number scaling only. A setting of the program, kept when
+// the window closes.
+bool whole_scaling_only = false;
 
 // How long a shown window waits for its first expose before its first frame
 // goes out anyway.
@@ -75,7 +77,7 @@ bool EnsureSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(display.window);
   if (surface == nullptr) return false;
   display.surface = surface;
-  display.layout = LayoutScreen(surface->w, surface->h, display.whole_only);
+  display.layout = LayoutScreen(surface->w, surface->h, whole_scaling_only);
   for (int i = 0; i < 16; ++i) {
     const uint32_t rgb = VgaPalette[i];
     display.colours[i] = SDL_MapRGB(surface->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
@@ -552,9 +554,7 @@ void CloseSdl() {
   // sound device may take a moment to let go.
   if (display.staging != nullptr) SDL_FreeSurface(display.staging);
   if (display.window != nullptr) SDL_DestroyWindow(display.window);
-  const bool whole_only = display.whole_only;
   display = Display{};
-  display.whole_only = whole_only;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   CloseSpeaker();
 }
@@ -613,7 +613,7 @@ bool SdlVideoAvailable() {
 }
 
 void SetSdlWholeScalingOnly(bool whole_only) {
-  display.whole_only = whole_only;
+  whole_scaling_only = whole_only;
   display.surface = nullptr;
 }
 
