@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace plat {
 namespace {
 
-constexpr int SourceW = 640;
-constexpr int SourceH = 480;
+// The source is the screen.
+constexpr int SourceW = ScreenWidth;
+constexpr int SourceH = ScreenHeight;
 // Widest target row handled; wider targets are cut at the right.
 constexpr int MaxTargetW = 16384;
 
