@@ -117,11 +117,10 @@ constexpr uint8_t TitleHotScan[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyA
 // Every title lies in this band of the bar.
 constexpr int BarTop = 33, BarBottom = 58;
 
+// A title is a button (DrawMenuTitle).
 void RegisterTitleClick(int m, bool pressed) {
-  const int x = Menus[m].captionX[0], y = Menus[m].captionY[0];
-  const int x2 = x + 8 * static_cast<int>(MenuCaption(m, 0).size()) + 5;
   const plat::PcKey key = pressed ? EscKey : plat::PcKey{0, TitleHotScan[m]};
-  plat::RegisterClick(x - 1, y - 1, x2 + 1, y + 24, {key});
+  RegisterButtonClick(Menus[m].captionX[0], Menus[m].captionY[0], MenuCaption(m, 0), 10, key);
 }
 
 void RegisterItemClick(int m, int item) {

@@ -26,9 +26,13 @@ void Remove(int i) {
   --registration_count;
 }
 
+// r lies wholly inside (x1, y1)-(x2, y2).
 bool Inside(const Registration& r, int x1, int y1, int x2, int y2) {
   return r.x1 >= x1 && r.y1 >= y1 && r.x2 <= x2 && r.y2 <= y2;
 }
+
+// The pixel (x, y) lies in r.
+bool Contains(const Registration& r, int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
 
 void Add(int x1, int y1, int x2, int y2, bool outside, const PcKey* keys, int count) {
   if (x1 > x2) std::swap(x1, x2);
@@ -72,14 +76,13 @@ ClickKeys ClickAt(int x, int y) {
   if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return {};
   for (int i = registration_count - 1; i >= 0; --i) {
     const Registration& r = registrations[i];
-    if (!r.outside && x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return r.keys;
+    if (!r.outside && Contains(r, x, y)) return r.keys;
   }
   // Only the newest outside registration counts (the pull-down open now).
   for (int i = registration_count - 1; i >= 0; --i) {
     const Registration& r = registrations[i];
     if (!r.outside) continue;
-    if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) return {};
-    return r.keys;
+    return Contains(r, x, y) ? ClickKeys{} : r.keys;
   }
   return {};
 }

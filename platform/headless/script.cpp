@@ -16,11 +16,15 @@ struct ScriptReader {
   int pending_wait = 0;
   std::string pending_shot;
 
-  void Add(PcKey key) {
-    config.keys.push_back({key, pending_wait, pending_shot});
+  // A key or a click, with the wait and the screenshot due before it.
+  void Add(ScriptedKey entry) {
+    entry.wait_ms = pending_wait;
+    entry.shot_before = pending_shot;
+    config.keys.push_back(entry);
     pending_wait = 0;
     pending_shot.clear();
   }
+  void Add(PcKey key) { Add(ScriptedKey{key, 0, ""}); }
 
   std::string Key(const std::string& rest) {
     std::istringstream names(rest);
@@ -51,13 +55,7 @@ struct ScriptReader {
     std::string extra;
     if (!(numbers >> x >> y) || (numbers >> extra)) return "click needs X Y";
     if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return "click outside the screen";
-    ScriptedKey click = {{0, 0}, pending_wait, pending_shot};
-    click.click = true;
-    click.click_x = x;
-    click.click_y = y;
-    config.keys.push_back(click);
-    pending_wait = 0;
-    pending_shot.clear();
+    Add(ScriptedKey{{0, 0}, 0, "", true, x, y});
     return "";
   }
 

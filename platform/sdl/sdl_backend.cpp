@@ -43,7 +43,6 @@ struct Display {
   SDL_Surface* surface = nullptr;  // the window surface; null when it must be fetched again
   SDL_Surface* staging = nullptr;  // 32-bit picture for window surfaces that are not 32-bit
   ScaleLayout layout;
-  bool whole_only = false;    // --integer: whole-number scaling only
   uint32_t colours[16] = {};  // the palette in the window surface's pixel format
   bool fullscreen = false;
   bool stale = true;  // the surface does not hold the screen yet: scale all of it
@@ -62,6 +61,9 @@ struct Display {
   SDL_Rect windowed = {};
 };
 Display display;
+// --integer: whole-number scaling only. A setting of the program, kept when
+// the window closes.
+bool whole_scaling_only = false;
 
 // How long a shown window waits for its first expose before its first frame
 // goes out anyway.
@@ -75,7 +77,7 @@ bool EnsureSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(display.window);
   if (surface == nullptr) return false;
   display.surface = surface;
-  display.layout = LayoutScreen(surface->w, surface->h, display.whole_only);
+  display.layout = LayoutScreen(surface->w, surface->h, whole_scaling_only);
   for (int i = 0; i < 16; ++i) {
     const uint32_t rgb = VgaPalette[i];
     display.colours[i] = SDL_MapRGB(surface->format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
@@ -93,8 +95,9 @@ bool EnsureSurface() {
 // could be drawn.
 bool ScaleIntoSurface(const uint8_t* pixels, int x1, int y1, int x2, int y2, SDL_Rect& changed) {
   SDL_Surface* s = display.surface;
+  const bool direct = s->format->BytesPerPixel == 4;
   TargetRect r;
-  if (s->format->BytesPerPixel == 4) {
+  if (direct) {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
     r = ScaleScreenRect(pixels, display.colours, display.layout, x1, y1, x2, y2, static_cast<uint32_t*>(s->pixels),
                         s->pitch / 4);
@@ -107,11 +110,13 @@ bool ScaleIntoSurface(const uint8_t* pixels, int x1, int y1, int x2, int y2, SDL
     }
     r = ScaleScreenRect(pixels, VgaPalette, display.layout, x1, y1, x2, y2,
                         static_cast<uint32_t*>(display.staging->pixels), display.staging->pitch / 4);
-    SDL_Rect area = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
-    if (r.x1 <= r.x2) SDL_BlitSurface(display.staging, &area, s, &area);
   }
   if (r.x1 > r.x2) return false;
   changed = {r.x1, r.y1, r.x2 - r.x1 + 1, r.y2 - r.y1 + 1};
+  if (!direct) {
+    SDL_Rect area = changed;  // SDL may clip what it is given
+    SDL_BlitSurface(display.staging, &area, s, &area);
+  }
   return true;
 }
 
@@ -549,9 +554,7 @@ void CloseSdl() {
   // sound device may take a moment to let go.
   if (display.staging != nullptr) SDL_FreeSurface(display.staging);
   if (display.window != nullptr) SDL_DestroyWindow(display.window);
-  const bool whole_only = display.whole_only;
   display = Display{};
-  display.whole_only = whole_only;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   CloseSpeaker();
 }
@@ -610,7 +613,7 @@ bool SdlVideoAvailable() {
 }
 
 void SetSdlWholeScalingOnly(bool whole_only) {
-  display.whole_only = whole_only;
+  whole_scaling_only = whole_only;
   display.surface = nullptr;
 }
 

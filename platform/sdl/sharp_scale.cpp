@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace plat {
 namespace {
 
-constexpr int SourceW = 640;
-constexpr int SourceH = 480;
+// The source is the screen.
+constexpr int SourceW = ScreenWidth;
+constexpr int SourceH = ScreenHeight;
 // Widest target row handled; wider targets are cut at the right.
 constexpr int MaxTargetW = 16384;
 
@@ -123,8 +126,8 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
       std::memcpy(out, a, static_cast<size_t>(width) * sizeof(uint32_t));
       continue;
     }
+    // Fetching s.from + 1 keeps a: the slot it takes held a row above s.from.
     const uint32_t* b = scaled_row(s.from + 1);
-    a = scaled_row(s.from);  // still held: the two slots are s.from and s.from + 1
     for (int i = 0; i < width; ++i) out[i] = Mix(a[i], b[i], static_cast<uint32_t>(s.weight));
   }
   return r;
