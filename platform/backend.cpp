@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backend_internal.h"
 #include "platform/platform.h"
 #include "platform/screen_internal.h"
 
@@ -126,11 +127,10 @@ void Delay(int duration_ms) {
 
 TimeOfDay GetTime() {
   idle_poll = false;  // a caller that reads the clock between polls needs each tick
-  // The PC clock ticks 1193180 / 65536 times a second; the time of day is
-  // the last whole tick.
+  // The time of day is the last whole tick of the PC clock.
   const int64_t ms = B().now_ms() % (24LL * 3600 * 1000);
-  const int64_t ticks = ms * 1193180 / (65536LL * 1000);
-  const int64_t tick_cs = ticks * 65536 * 100 / 1193180;  // hundredths since midnight
+  const int64_t ticks = ms * PitHz / (TickDivisor * 1000);
+  const int64_t tick_cs = ticks * TickDivisor * 100 / PitHz;  // hundredths since midnight
   TimeOfDay t;
   t.hour = static_cast<uint8_t>(tick_cs / 360000);
   t.minute = static_cast<uint8_t>(tick_cs / 6000 % 60);

@@ -527,21 +527,13 @@ LocalNow ReadLocalClock() {
   return result;
 }
 
-struct StartDay {
-  bool known = false;
-  CalendarDate date = {1970, 1, 1};
-};
-StartDay start_day;
+// The day the tutor started, set when the backend is chosen: the time of
+// day counts on past midnight from it.
+CalendarDate start_date = {1970, 1, 1};
 
-CalendarDate StartDate() {
-  if (!start_day.known) {
-    start_day.date = ReadLocalClock().date;
-    start_day.known = true;
-  }
-  return start_day.date;
-}
+CalendarDate StartDate() { return start_date; }
 
-int64_t NowMs() { return MsSinceStartDay(StartDate(), ReadLocalClock()); }
+int64_t NowMs() { return MsSinceStartDay(start_date, ReadLocalClock()); }
 
 // ---------------------------------------------------------------------------
 // [SECTION] The backend table
@@ -643,7 +635,7 @@ void ShowIoErrorBox(const std::string& message) {
 }  // namespace
 
 void UseSdlBackend() {
-  StartDate();
+  start_date = ReadLocalClock().date;
   UseBackend(&sdl_backend);
   SetIoErrorNotice(ShowIoErrorBox);
 }
