@@ -209,8 +209,7 @@ TEST_F(KeyboardTest, AClickOnTheKeyboardDoesNothing) {
   for (Course course : {Course::Thai, Course::English}) {
     Start("click 207 330\nclick 300 400\nkey a\n");
     DrawExerciseScreen(course);
-    for (int y = 230; y <= 430; y += 2)
-      for (int x = 60; x <= 570; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+    ASSERT_TRUE(testsupport::NoClicksIn(60, 230, 570, 430));
     WaitKeyWithScan();
     EXPECT_EQ(LastKey, 'a');
   }

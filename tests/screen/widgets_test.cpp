@@ -448,8 +448,7 @@ TEST_F(WidgetsTest, WarningOkTakesAClickAndNothingElseDoes) {
   uint8_t code = 0;
   ReadKeyCode(code);
   EXPECT_EQ(code, 'z');
-  for (int y = 150; y <= 300; y += 2)
-    for (int x = 140; x <= 510; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+  ASSERT_TRUE(testsupport::NoClicksIn(140, 150, 510, 300));
 
   Start("click 169 177\n");  // the close box: Esc, which any key is
   ShowWarning(150, 160, MessageBlock{});
@@ -476,8 +475,7 @@ TEST_F(WidgetsTest, ConfirmButtonsAnswerAtOnceAndTheBoxLeavesNoClicks) {
     uint8_t code = 0;
     ReadKeyCode(code);
     EXPECT_EQ(code, 'z');
-    for (int y = 130; y <= 300; y += 2)
-      for (int x = 190; x <= 430; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+    ASSERT_TRUE(testsupport::NoClicksIn(190, 130, 430, 300));
   }
 }
 

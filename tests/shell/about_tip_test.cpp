@@ -144,8 +144,7 @@ TEST(TipOfTheDayTest, OkTakesAClick) {
   ShowTipOfTheDay();
   EXPECT_EQ(plat::HeadlessKeysTaken(), 2u);
   EXPECT_EQ(plat::ReadKey(), 'x');
-  for (int y = 100; y <= 350; y += 2)
-    for (int x = 140; x <= 500; x += 2) ASSERT_EQ(plat::ClickAt(x, y).count, 0) << x << "," << y;
+  ASSERT_TRUE(testsupport::NoClicksIn(140, 100, 500, 350));
 }
 
 // The About box reads the same in both menu languages; only the title

@@ -227,6 +227,15 @@ void ShowRecorded(const RecordedScreen& screen) { ShowPixels(screen.pixels); }
 
 void OnKeyRecorded(std::function<void(int key_index)> hook) { TheRecorder().on_key = std::move(hook); }
 
+::testing::AssertionResult NoClicksIn(int x1, int y1, int x2, int y2) {
+  for (int y = y1; y <= y2; y += 2) {
+    for (int x = x1; x <= x2; x += 2) {
+      if (plat::ClickAt(x, y).count != 0) return ::testing::AssertionFailure() << "a click at " << x << "," << y;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult MatchesGolden(const std::string& name) {
   const fs::path golden = fs::path(KLTT_SOURCE_DIR) / "tests" / "golden" / (name + ".png");
   const char* update = std::getenv("KLTT_UPDATE_GOLDEN");

@@ -97,5 +97,8 @@ void OnKeyRecorded(std::function<void(int key_index)> hook);
 // environment variable KLTT_UPDATE_GOLDEN=1 (or no golden yet) writes the
 // golden instead (a missing golden still fails, so it gets looked at).
 ::testing::AssertionResult MatchesGolden(const std::string& name);
+// No click is registered at any even pixel of the rectangle (a closed box
+// leaves none behind; a picture takes none).
+::testing::AssertionResult NoClicksIn(int x1, int y1, int x2, int y2);
 
 }  // namespace testsupport
