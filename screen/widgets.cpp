@@ -335,6 +335,32 @@ void DrawClickableButton(int x, int y, const std::string& caption, int extra_hei
   RegisterButtonClick(x, y, caption, extra_height, key);
 }
 
+namespace {
+
+struct FootButton {
+  int x;
+  const char* caption;
+  plat::PcKey key;  // what a click gives
+  uint8_t code;     // the code of that key that presses it
+};
+constexpr FootButton FootButtons[] = {{176, "  Esc  ", EscKey, KeyEsc},
+                                      {241, " Enter ", EnterKey, KeyEnter},
+                                      {306, "   \x81   ", DownKey, KeyDown},
+                                      {371, "   \x80   ", UpKey, KeyUp}};
+
+}  // namespace
+
+void DrawFootButtons() {
+  for (const FootButton& b : FootButtons) DrawClickableButton(b.x, 240, b.caption, 12, b.key);
+  DrawFrame(165, 233, 443, 285, 2, 1);
+}
+
+void PressFootButton(uint8_t code, bool spring_back) {
+  for (const FootButton& b : FootButtons) {
+    if (b.code == code) PressButton(b.x, 240, b.caption, 12, 200, spring_back);
+  }
+}
+
 void PressButton(int x, int y, const std::string& caption, int extra_height, int pause_ms, bool spring_back) {
   SetColour(Black);
   ButtonPressed = 1;

@@ -33,6 +33,12 @@ void PressButton(int x, int y, const std::string& caption, int extra_height, int
 void RegisterButtonClick(int x, int y, const std::string& caption, int extra_height, plat::PcKey key);
 // DrawButton, and a click on it gives `key`.
 void DrawClickableButton(int x, int y, const std::string& caption, int extra_height, plat::PcKey key);
+// The Esc, Enter, Down and Up buttons along the foot of the student list and
+// of the minimum-speed window, in their frame, each taking its key's click.
+void DrawFootButtons();
+// The foot button of key code `code` (KeyEsc, KeyEnter, KeyDown or KeyUp)
+// shown pressed for 200 ms; with `spring_back` drawn normal again after.
+void PressFootButton(uint8_t code, bool spring_back);
 
 void DrawThaiFlag(int x, int y);
 void DrawEnglishFlag(int x, int y);

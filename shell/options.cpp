@@ -16,9 +16,6 @@
 
 namespace {
 
-// A button of the dialog drawn pressed for 200 ms, then normal again.
-void PressSpeedButton(int x, const std::string& caption) { PressButton(x, 240, caption, 12, 200, true); }
-
 void DrawSpeedValue() {
   FillBox(301, 186, 354, 204, 8);
   DrawMarkup(335, 185, "\0036\x03" + std::to_string(MinimumSpeed), false);
@@ -53,12 +50,7 @@ void SetMinimumSpeed() {
 
   SetColour(Black);
   ButtonPressed = 0;
-  const std::string esc = "  Esc  ", enter = " Enter ", down = "   \x81   ", up = "   \x80   ";
-  DrawClickableButton(176, 240, esc, 12, EscKey);
-  DrawClickableButton(241, 240, enter, 12, EnterKey);
-  DrawClickableButton(306, 240, down, 12, DownKey);
-  DrawClickableButton(371, 240, up, 12, UpKey);
-  DrawFrame(165, 233, 443, 285, 2, 1);
+  DrawFootButtons();
 
   DrawMarkup(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), false);
   DrawMarkup(181, 266, "\0038" + Tis(" ยกเลิก    ตกลง"), false);
@@ -78,7 +70,7 @@ void SetMinimumSpeed() {
     SetColour(Black);
     if (code == KeyUp || code == KeyDown) {
       const bool raise = code == KeyUp;
-      PressSpeedButton(raise ? 371 : 306, raise ? up : down);
+      PressFootButton(code, true);
       if (raise && MinimumSpeed < MinimumSpeedHigh) {
         ++MinimumSpeed;
       } else if (!raise && MinimumSpeed > MinimumSpeedLow) {
@@ -89,12 +81,8 @@ void SetMinimumSpeed() {
       DrawSpeedValue();
       continue;
     }
-    if (code == KeyEnter) {
-      PressSpeedButton(241, enter);
-    } else {
-      MinimumSpeed = restore;
-      PressSpeedButton(176, esc);
-    }
+    if (code == KeyEsc) MinimumSpeed = restore;
+    PressFootButton(code, true);
     break;
   }
   FillBox(145, 105, 465, 300, 7);

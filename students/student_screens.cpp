@@ -93,11 +93,6 @@ std::string TypeName() {
   return EditLine(FieldColumn, FieldRow, StudentNameLength, FieldColour, 'T').substr(0, StudentNameLength);
 }
 
-// A button of the select window shown pressed for 200 ms.
-void PressSelectButton(int x, const std::string& caption, bool release) {
-  PressButton(x, 240, caption, 12, 200, release);
-}
-
 void ClearStudentBox() { FillBox(101, 451, 269, 470, 8); }
 
 }  // namespace
@@ -199,10 +194,6 @@ void SelectStudent() {
     return;
   }
   const std::string count_text = std::to_string(count);
-  const std::string esc_caption = "  Esc  ";
-  const std::string enter_caption = " Enter ";
-  const std::string down_caption = "   \x81   ";
-  const std::string up_caption = "   \x80   ";
 
   int k = 1;
   DrawWindow(150, 110, 460, 295, 1, MenuCaption(1, 2), MessageBlock{});
@@ -210,11 +201,7 @@ void SelectStudent() {
   DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
   SetColour(Black);
   ButtonPressed = 0;
-  DrawClickableButton(176, 240, esc_caption, 12, EscKey);
-  DrawClickableButton(241, 240, enter_caption, 12, EnterKey);
-  DrawClickableButton(306, 240, down_caption, 12, DownKey);
-  DrawClickableButton(371, 240, up_caption, 12, UpKey);
-  DrawFrame(165, 233, 443, 285, 2, 1);
+  DrawFootButtons();
   DrawMarkup(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawMarkup(181, 266, Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
   DrawGroupFrame(175, 178, 432, 223, 9, "Name");
@@ -230,18 +217,18 @@ void SelectStudent() {
     const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
 
     if (code == KeyUp) {
-      PressSelectButton(371, up_caption, true);
+      PressFootButton(code, true);
       k = k == 1 ? count : k - 1;
     } else if (code == KeyDown) {
-      PressSelectButton(306, down_caption, true);
+      PressFootButton(code, true);
       k = k == count ? 1 : k + 1;
     } else if (code == KeyEnter) {
-      PressSelectButton(241, enter_caption, true);
+      PressFootButton(code, true);
       CurrentStudentName = StudentBuffer.Name;
       ShowStudentName();
       break;
     } else {
-      PressSelectButton(176, esc_caption, false);
+      PressFootButton(code, false);
       break;
     }
   }
