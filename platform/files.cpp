@@ -3,25 +3,18 @@
 //
 // Record files are unbuffered, so the writes reach the file in the order the
 // program makes them. A file that is replaced is written whole under a
-// unique temporary name beside it (made with O_CREAT | O_EXCL | O_NOFOLLOW,
-// so a planted link is never followed), flushed, renamed over the old file
-// and the folder flushed; a name that is a symbolic link is replaced at its
-// target, so the link stays a link.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
+// unique temporary name beside it (never following a planted link),
+// flushed, put in place of the old file in one step and the folder flushed;
+// a name that is a symbolic link is replaced at its target, so the link
+// stays a link. What the system does for each step is in files_os.h.
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-#include "platform/headless/headless.h"
+#include "platform/files_os.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -67,7 +60,7 @@ int CloseFile(std::FILE* f) {
 void CloseEveryFile() {
   for (OpenFile& slot : open_files) {
     if (slot.handle != nullptr) std::fclose(slot.handle);
-    if (!slot.temporary.empty()) ::unlink(slot.temporary.c_str());
+    if (!slot.temporary.empty()) os::RemoveFile(slot.temporary);
     slot.handle = nullptr;
     slot.temporary.clear();
   }
@@ -158,7 +151,7 @@ void Unbuffered(std::FILE* f) { std::setvbuf(f, nullptr, _IONBF, 0); }
 
 std::FILE* OpenChecked(const std::string& path, const char* mode, const std::string& name) {
   if (Faulted()) IoErrorStop(IoAccessDenied, name, "open");
-  std::FILE* f = std::fopen(path.c_str(), mode);
+  std::FILE* f = os::OpenFile(path, mode);
   if (f == nullptr) StopWithErrno(IoAccessDenied, name, "open");
   TrackFile(f);
   return f;
@@ -168,28 +161,6 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-// The file a rewrite of `name` replaces: the name itself, or the file a
-// symbolic link leads to. False (with errno) when the link leads nowhere.
-bool FindReplacedFile(const std::string& name, std::string& target) {
-  struct stat st = {};
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-    target = name;
-    return true;
-  }
-  char resolved[PATH_MAX];
-  if (::realpath(name.c_str(), resolved) == nullptr) return false;
-  target = resolved;
-  return true;
 }
 
 std::string BaseName(const std::string& path) {
@@ -250,28 +221,12 @@ void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, 
 void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
   for (;;) {
     OpenRecordFile(file, name, record_size, read_only);
-    const int fd = ::fileno(file.handle);
-    struct flock lock = {};
-    lock.l_type = static_cast<short>(read_only ? F_RDLCK : F_WRLCK);
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;  // the whole file, however long it grows
-    bool held = true;
-    while (::fcntl(fd, F_SETLKW, &lock) != 0) {
-      if (errno == EINTR) continue;
-      // A file system without record locks: one tutor works as before.
-      if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) {
-        held = false;
-        break;
-      }
-      StopWithErrno(IoAccessDenied, name, "lock");
-    }
+    const os::LockResult lock = os::LockWholeFile(file.handle, !read_only);
+    if (lock == os::LockResult::Failed) StopWithErrno(IoAccessDenied, name, "lock");
+    const bool held = lock == os::LockResult::Held;
     // Still the file of that name? A rebuild may have renamed a new one over
     // it while this program waited.
-    struct stat locked_file = {};
-    struct stat named_file = {};
-    if (!held || (::fstat(fd, &locked_file) == 0 && ::stat(name.c_str(), &named_file) == 0 &&
-                  locked_file.st_dev == named_file.st_dev && locked_file.st_ino == named_file.st_ino)) {
+    if (!held || os::IsFileAt(file.handle, name)) {
       file.locked = held && !read_only;
       return;
     }
@@ -289,54 +244,24 @@ void CreateRecordFile(RecordFile& file, const std::string& name, int record_size
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size) {
   StartRecordFile(file, name, record_size);
   file.replacing = true;
-  if (!FindReplacedFile(name, file.target)) StopWithErrno(IoFileNotFound, name, "open");
+  if (!os::FindReplacedFile(name, file.target)) StopWithErrno(IoFileNotFound, name, "open");
   // The new file gets the old one's permissions; a read-only file is left
   // as it is.
-  mode_t mode = 0;
-  struct stat old_file = {};
-  if (::stat(file.target.c_str(), &old_file) == 0) {
-    if ((old_file.st_mode & 0222) == 0) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
-    mode = old_file.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
+  if (os::ExistingFile(file.target) == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
   const std::string temporary_of = "a temporary file for " + name;
   if (Faulted()) IoErrorStop(IoAccessDenied, temporary_of, "creation");
-  std::string pattern = TemporaryPrefix(file.target) + "XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) StopWithErrno(IoAccessDenied, temporary_of, "creation");
-  file.path = pattern;
-  std::FILE* f = ::fdopen(fd, "w+b");
-  if (f == nullptr) {
-    const int e = errno;
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    IoErrorStop(ErrorFromErrno(e, IoTooManyFiles), temporary_of, "creation", e);
-  }
-  TrackFile(f, pattern);
+  std::FILE* f = os::CreateTemporary(TemporaryPrefix(file.target), file.target, file.path);
+  if (f == nullptr) StopWithErrno(IoAccessDenied, temporary_of, "creation");
+  TrackFile(f, file.path);
   Unbuffered(f);
   file.handle = f;
-  if (::fchmod(fd, mode) != 0) StopWithErrno(IoAccessDenied, temporary_of, "creation");
 }
 
 void RemoveLeftTemporaries(const std::string& name) {
   std::string target;
-  if (!FindReplacedFile(name, target)) return;
+  if (!os::FindReplacedFile(name, target)) return;
   // The names CreateReplacingFile makes, within the folder.
-  const std::string prefix = BaseName(TemporaryPrefix(target));
-  DIR* dir = ::opendir(FolderOf(target).c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string entry_name = entry->d_name;
-    if (entry_name.size() != prefix.size() + 6 || entry_name.compare(0, prefix.size(), prefix) != 0) continue;
-    const bool suffix_ok =
-        std::all_of(entry_name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry_name.end(),
-                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-    if (suffix_ok) ::unlinkat(::dirfd(dir), entry_name.c_str(), 0);
-  }
-  ::closedir(dir);
+  os::RemoveTemporaries(FolderOf(target), BaseName(TemporaryPrefix(target)));
 }
 
 void ReadRecord(RecordFile& file, int32_t n, uint8_t* data) {
@@ -373,8 +298,7 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
 }
 
 void SyncRecordFile(RecordFile& file) {
-  if (std::fflush(file.handle) != 0 || ::fsync(::fileno(file.handle)) != 0)
-    StopWithErrno(IoWriteFailed, file.name, "flush");
+  if (!os::SyncFile(file.handle)) StopWithErrno(IoWriteFailed, file.name, "flush");
 }
 
 void CloseRecordFile(RecordFile& file) {
@@ -384,13 +308,13 @@ void CloseRecordFile(RecordFile& file) {
   if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "close");
   if (file.replacing) {
     // The new file is complete on disk before it takes the old one's name.
-    if (std::fflush(f) != 0 || ::fsync(::fileno(f)) != 0) StopWithErrno(IoWriteFailed, file.name, "close");
+    if (!os::SyncFile(f)) StopWithErrno(IoWriteFailed, file.name, "close");
     if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "rename");
-    if (std::rename(file.path.c_str(), file.target.c_str()) != 0) StopWithErrno(IoWriteFailed, file.name, "rename");
+    if (!os::ReplaceFile(file.path, file.target)) StopWithErrno(IoWriteFailed, file.name, "rename");
     // Renamed: nothing to remove at a stop from here on.
     for (OpenFile& slot : open_files)
       if (slot.handle == f) slot.temporary.clear();
-    SyncFolder(FolderOf(file.target));
+    os::SyncFolder(FolderOf(file.target));
     file.replacing = false;
   }
   file.handle = nullptr;
@@ -463,9 +387,9 @@ void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t cou
   // takes its turn on that one.
   RecordFile old_file;
   if (lock) {
-    struct stat st = {};
-    if (::stat(name.c_str(), &st) == 0) {
-      if ((st.st_mode & 0222) == 0) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+    const os::Existing existing = os::ExistingFile(name);
+    if (existing != os::Existing::Missing) {
+      if (existing == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
       OpenLockedRecordFile(old_file, name, 1, false);
       if (old_file.locked) RemoveLeftTemporaries(name);
     }

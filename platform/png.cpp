@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/headless/headless.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 namespace plat {

@@ -1,13 +1,14 @@
-// The headless backend and the test hooks: scripted keys, virtual time,
-// logged tones, PNG screenshots, and the file faults and error handler that
-// tests and fuzz targets use. The tutor itself never includes this; the
-// replay tool, the tests, the benchmarks and the fuzz targets do.
+// The headless backend: scripted keys, virtual time, logged tones; with the
+// test hooks of platform/hooks.h (PNG screenshots, file faults, the error
+// handler). The tutor itself never includes this; the replay tool, the
+// tests, the benchmarks and the fuzz targets do.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 namespace plat {
@@ -54,28 +55,5 @@ const std::vector<std::string>& HeadlessShots();
 size_t HeadlessKeysTaken();
 // Virtual time now, ms since midnight of the start date.
 int64_t HeadlessNowMs();
-
-// ---------------------------------------------------------------------------
-// [SECTION] Screenshots
-// ---------------------------------------------------------------------------
-
-// Writes the screen (or `pixels`, 640x480 colour indices) as a 16-colour
-// paletted PNG; false on failure.
-bool WritePng(const std::string& path, const uint8_t* pixels = nullptr);
-// Reads a paletted PNG written by WritePng into 640x480 colour indices.
-bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels);
-
-// ---------------------------------------------------------------------------
-// [SECTION] File faults and the error handler
-// ---------------------------------------------------------------------------
-
-// The next `operations` checked file operations succeed and the one after
-// fails as a write or read error would (negative: no fault).
-void InjectFileFault(int operations);
-// Called by IoErrorStop instead of ending the program, after the error line
-// is written and every data file still open is closed. It must not return:
-// a fuzz target's handler leaves by throwing to the target's entry.
-using IoErrorHandler = void (*)(int code);
-void SetIoErrorHandler(IoErrorHandler handler);
 
 }  // namespace plat

@@ -1,0 +1,118 @@
+// The checked data files on a POSIX system: fcntl record locks, fsync, and
+// rename for an atomic replace.
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/files_os.h"
+
+namespace plat::os {
+
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+
+LockResult LockWholeFile(std::FILE* f, bool exclusive) {
+  struct flock lock = {};
+  lock.l_type = static_cast<short>(exclusive ? F_WRLCK : F_RDLCK);
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // the whole file, however long it grows
+  while (::fcntl(::fileno(f), F_SETLKW, &lock) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return LockResult::Unsupported;
+    return LockResult::Failed;
+  }
+  return LockResult::Held;
+}
+
+bool IsFileAt(std::FILE* f, const std::string& path) {
+  struct stat open_file = {};
+  struct stat named_file = {};
+  return ::fstat(::fileno(f), &open_file) == 0 && ::stat(path.c_str(), &named_file) == 0 &&
+         open_file.st_dev == named_file.st_dev && open_file.st_ino == named_file.st_ino;
+}
+
+bool SyncFile(std::FILE* f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0; }
+
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+bool FindReplacedFile(const std::string& name, std::string& target) {
+  struct stat st = {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    target = name;
+    return true;
+  }
+  char resolved[PATH_MAX];
+  if (::realpath(name.c_str(), resolved) == nullptr) return false;
+  target = resolved;
+  return true;
+}
+
+Existing ExistingFile(const std::string& path) {
+  struct stat st = {};
+  if (::stat(path.c_str(), &st) != 0) return Existing::Missing;
+  return (st.st_mode & 0222) == 0 ? Existing::ReadOnly : Existing::Writable;
+}
+
+std::FILE* CreateTemporary(const std::string& prefix, const std::string& like, std::string& path) {
+  mode_t mode = 0;
+  struct stat old_file = {};
+  if (::stat(like.c_str(), &old_file) == 0) {
+    mode = old_file.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string pattern = prefix + "XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "w+b");
+  if (f == nullptr || ::fchmod(fd, mode) != 0) {
+    const int e = errno;
+    if (f != nullptr) {
+      std::fclose(f);
+    } else {
+      ::close(fd);
+    }
+    ::unlink(pattern.c_str());
+    errno = e;
+    return nullptr;
+  }
+  path = pattern;
+  return f;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+void RemoveTemporaries(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string entry_name = entry->d_name;
+    if (entry_name.size() != prefix.size() + 6 || entry_name.compare(0, prefix.size(), prefix) != 0) continue;
+    const bool suffix_ok =
+        std::all_of(entry_name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry_name.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    if (suffix_ok) ::unlinkat(::dirfd(dir), entry_name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace plat::os
+#endif
