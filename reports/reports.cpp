@@ -87,7 +87,7 @@ void ReportOneStudent() {
   DrawPanel(270, 335, 340, 360, 1, 2, 5);
   DrawMarkup(297, 336, "Ok", false);
   plat::Delay(100);
-  FillBox(150, 140, 460, 370, 7);
+  FillBox(150, 140, 460, 370, LightGrey);
 }
 
 void ReportAllStudents() {
@@ -129,11 +129,11 @@ void ReportAllStudents() {
     // The list is made again should another tutor have changed the files.
     if (!ReadListedStudent(records, k)) break;
     count = static_cast<int>(records.size());
-    FillBox(120, 168, 320, 195, 7);
-    FillBox(345, 168, 485, 195, 7);
-    FillBox(120, 223, 275, 275, 7);
-    FillBox(315, 223, 485, 275, 7);
-    FillBox(120, 308, 235, 335, 7);
+    FillBox(120, 168, 320, 195, LightGrey);
+    FillBox(345, 168, 485, 195, LightGrey);
+    FillBox(120, 223, 275, 275, LightGrey);
+    FillBox(315, 223, 485, 275, LightGrey);
+    FillBox(120, 308, 235, 335, LightGrey);
     const StudentRecord& r = StudentBuffer;
     DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + r.Name + "\0030", false);
     // The colour set before the date stays for the lessons, speeds and time.
@@ -157,5 +157,5 @@ void ReportAllStudents() {
       break;
     }
   }
-  FillBox(100, 100, 510, 355, 7);
+  FillBox(100, 100, 510, 355, LightGrey);
 }

@@ -20,7 +20,7 @@ void ReadSettings() {
   ThaiKeyboardMode = record[0] != 0 ? 1 : 0;
   SoundOn = record[1] != 0 ? 1 : 0;
   MenuColour = record[2] <= 14 ? record[2] : 1;
-  MenuLanguage = (record[3] == 1 || record[3] == 2) ? record[3] : 1;
+  MenuLanguage = (record[3] == ThaiMenus || record[3] == EnglishMenus) ? record[3] : ThaiMenus;
   TipNumber = record[4] <= 25 ? record[4] : 0;
 
   MenuOpen = 0;

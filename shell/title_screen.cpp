@@ -68,7 +68,7 @@ void DrawMainScreen() {
   DrawMarkup(20, 450, "Student :", false);
   DrawMarkup(21, 451, "\0038Student :", false);
   DrawFrame(100, 450, 270, 471, 1, 1);
-  FillBox(101, 451, 269, 470, 8);
+  FillBox(101, 451, 269, 470, DarkGrey);
   DrawMarkup(550, 449, "\0036\003Esc=Menu", false);
   DrawMarkup(551, 450, "\0038Esc=Menu", false);
 }

@@ -67,8 +67,8 @@ void ShowFilesFull() {
 
 // The caption of File menu item `item` as a window title.
 std::string FileTitle(int item, const char* thai_prefix) {
-  const std::string& caption = MenuCaption(1, item);
-  return MenuLanguage == 1 ? thai_prefix + caption : caption;
+  const std::string& caption = MenuCaption(FileMenu, item);
+  return MenuLanguage == ThaiMenus ? thai_prefix + caption : caption;
 }
 
 // The register and rename window: the title strip, the keyboard hint, the
@@ -86,14 +86,14 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
   FillBox(x + 81, y + 50, x + 280, y + 74, FieldColour);
 }
 
-void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 7); }
+void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, LightGrey); }
 
 // The name typed into the field, Thai keyboard first.
 std::string TypeName() {
   return EditLine(FieldColumn, FieldRow, StudentNameLength, FieldColour, 'T').substr(0, StudentNameLength);
 }
 
-void ClearStudentBox() { FillBox(101, 451, 269, 470, 8); }
+void ClearStudentBox() { FillBox(101, 451, 269, 470, DarkGrey); }
 
 }  // namespace
 
@@ -210,7 +210,7 @@ void SelectStudent() {
     // The list is made again should another tutor have changed the files.
     if (!ReadListedStudent(records, k)) break;
     count = static_cast<int>(records.size());
-    FillBox(177, 185, 430, 222, 7);
+    FillBox(177, 185, 430, 222, LightGrey);
     DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
 
     // The code alone decides: H and P act as Up and Down.
@@ -232,7 +232,7 @@ void SelectStudent() {
       break;
     }
   }
-  FillBox(145, 105, 465, 300, 7);
+  FillBox(145, 105, 465, 300, LightGrey);
 }
 
 void ConfirmDeleteStudent() {
@@ -301,7 +301,7 @@ void RenameStudent(int x, int y) {
     // tutor have taken the name or the last room meanwhile, the old name
     // stays.
     StudentBuffer.Name = CurrentStudentName;
-    StudentBuffer.Status = 1;
+    StudentBuffer.Status = StatusActive;
     const uint8_t added = AddStudent(CurrentStudentName);
     if (added != StudentDone) {
       refuse(added == StudentPresentOrAbsent);

@@ -138,7 +138,7 @@ class ExerciseTest : public ::testing::Test {
   bool Type(const std::string& line, int16_t& seconds, int16_t& errors) {
     DrawExerciseScreen(Course::Thai);
     testsupport::ClearRecorded();
-    return TypeLine(StartColumn(Course::Thai, line), 8, line, 'T', seconds, errors, true);
+    return TypeLine(StartColumn(Course::Thai, line), 8, line, Course::Thai, seconds, errors, true);
   }
 
   void WriteExercises(const std::vector<std::string>& utf8_lines) {

@@ -349,7 +349,7 @@ TEST_F(MenuTest, SoundCaptionRewritesOnlyTheCurrentLanguage) {
 
 void SwitchLanguage() {
   CloseMenu();
-  MenuLanguage = MenuLanguage == 1 ? 2 : 1;
+  MenuLanguage = MenuLanguage == ThaiMenus ? EnglishMenus : ThaiMenus;
   UpdateSoundCaption();
   DrawMenuBar();
 }

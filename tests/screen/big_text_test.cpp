@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
 #include "tests/support/support.h"
@@ -35,7 +36,7 @@ class BigTextTest : public ::testing::Test {
     plat::SetFillColour(0);
     plat::Bar(0, 0, 639, 479);
     CurrentBigFont = 1;
-    SetColour(15);
+    SetColour(White);
     draw();
     return ScreenCopy();
   }
@@ -101,7 +102,7 @@ TEST_F(BigTextTest, BrokenColourCodesNeitherHangNorDraw) {
   for (const std::string& text :
        {std::string("\x11\x03"), std::string("\x11\x03\x7f\x03"), std::string(254, '\x01') + "\x03"}) {
     const auto drawn = ScreenAfter([&] {
-      SetColour(4);
+      SetColour(Red);
       DrawBigText(10, 10, text);
     });
     EXPECT_EQ(plat::GetDrawColour(), 4);
@@ -174,7 +175,7 @@ TEST_F(BigTextTest, GlyphBytesAreColumnsOfThreeBands) {
   // A set bit paints; a clear one leaves the screen as it was.
   plat::SetFillColour(2);
   plat::Bar(0, 0, 639, 479);
-  SetColour(5);
+  SetColour(Magenta);
   DrawBigGlyph(10, 20, 'A');
   EXPECT_EQ(testsupport::CountColour(0, 0, 639, 479, 2), 640 * 480 - 4);
 }

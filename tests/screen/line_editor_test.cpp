@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/line_editor.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
@@ -52,7 +53,7 @@ std::string ExpectedField(const std::vector<Glyph>& glyphs) {
   plat::SavedImage editor_pixels;
   plat::GetImage(AreaX1, AreaY1, AreaX2, AreaY2, editor_pixels);
   DrawField();
-  SetColour(15);
+  SetColour(White);
   for (const Glyph& g : glyphs) DrawGlyph(CellX(Column + g.cell), CellY() + g.down, g.byte);
   std::string expected = Dump(AreaX1, AreaY1, AreaX2, AreaY2);
   plat::PutImage(AreaX1, AreaY1, editor_pixels);
