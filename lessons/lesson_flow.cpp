@@ -158,9 +158,7 @@ void DrawPageFrame() {
   DrawFrame(32, 102, 603, 381, 1, 1);
   FillBox(33, 103, 602, 380, Green);
   DrawFrame(50, 400, 270, 420, 2, 1);
-  DrawMarkup(69, 399, "\0036\003Enter,Page Down => Next", false);
-  DrawMarkup(70, 400, "\0038Enter,Page Down => Next", false);
+  DrawEmbossed(69, 399, "\0036\003Enter,Page Down => Next", "\0038Enter,Page Down => Next");
   DrawFrame(350, 400, 580, 420, 2, 1);
-  DrawMarkup(389, 399, "\0036\003Page Up => Previous", false);
-  DrawMarkup(390, 400, "\0038Page Up => Previous", false);
+  DrawEmbossed(389, 399, "\0036\003Page Up => Previous", "\0038Page Up => Previous");
 }

@@ -77,6 +77,11 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
   plat::Bar(x1, y1, x2, y2);
 }
 
+void DrawEmbossed(int x, int y, const std::string& rim, const std::string& text) {
+  DrawMarkup(x, y, rim, false);
+  DrawMarkup(x + 1, y + 1, text, false);
+}
+
 void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style) {
   SetColour(Black);
   if (outline == 1) plat::Rectangle(x1 - 1, y1 - 1, x2 + 1, y2);

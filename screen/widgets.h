@@ -15,6 +15,9 @@ void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style
 void DrawButton(int x, int y, const std::string& caption, int extra_height);
 // kind 0 and 2: dark grey, 1: black.
 void DrawFrame(int x1, int y1, int x2, int y2, int kind, int sunken);
+// Engraved text: `rim` (the text in its light colour) at (x, y), then `text`
+// over it one pixel right and down.
+void DrawEmbossed(int x, int y, const std::string& rim, const std::string& text);
 void DrawEtchedHLine(int x, int y, int length);
 void DrawEtchedVLine(int x, int y, int length);
 void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const std::string& caption);

@@ -23,8 +23,7 @@ bool IsTipMarker(const std::string& line) { return line == "[TIP]"; }
 void DrawEngraved(int x, int y, const std::string& text, bool bold) {
   const std::string open = bold ? "\x02" : "";
   const std::string close = bold ? "\x01" : "";
-  DrawMarkup(x, y, open + "\0036\x03" + text + close, false);
-  DrawMarkup(x + 1, y + 1, open + "\0030" + text + close, false);
+  DrawEmbossed(x, y, open + "\0036\x03" + text + close, open + "\0030" + text + close);
 }
 
 }  // namespace

@@ -52,16 +52,12 @@ void SetMinimumSpeed() {
   ButtonPressed = 0;
   DrawFootButtons();
 
-  DrawMarkup(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), false);
-  DrawMarkup(181, 266, "\0038" + Tis(" ยกเลิก    ตกลง"), false);
-  DrawMarkup(334, 263, "\0036\x03-       +", false);
-  DrawMarkup(335, 264, "\0038-       +", false);
-  DrawMarkup(200, 145, "\0036\x03" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
-  DrawMarkup(201, 146, "\0038" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
+  DrawEmbossed(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), "\0038" + Tis(" ยกเลิก    ตกลง"));
+  DrawEmbossed(334, 263, "\0036\x03-       +", "\0038-       +");
+  DrawEmbossed(200, 145, "\0036\x03" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), "\0038" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"));
 
   DrawFrame(165, 170, 443, 220, 0, 0);
-  DrawMarkup(210, 184, "\0036\x03" + Tis(" ความเร็ว :         WPM"), false);
-  DrawMarkup(211, 185, "\0038" + Tis(" ความเร็ว :         WPM"), false);
+  DrawEmbossed(210, 184, "\0036\x03" + Tis(" ความเร็ว :         WPM"), "\0038" + Tis(" ความเร็ว :         WPM"));
   DrawFrame(300, 185, 355, 205, 1, 1);
   DrawSpeedValue();
 
