@@ -613,6 +613,7 @@ std::pair<int, int> InkColumns(const BigGlyph& g) {
 // horizontal stroke or a wide gap costs nothing, thinning a stroke costs
 // (a two-pixel one four times a three-pixel one), and a one-pixel gap is
 // never closed.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): glyph surgery, run by hand
 void TakeOutColumn(BigGlyph& g, int c) {
   auto [first, last] = InkColumns(g);
   const int middle = first + last;  // twice the middle column
@@ -672,6 +673,7 @@ void SitInBox(BigGlyph& g, int c) {
   g = Shifted(g, start - first, 0);
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): glyph surgery, run by hand
 std::array<BigGlyph, 256> BuildBigFont1(const BdfFont& thai24) {
   std::array<BigGlyph, 256> f{};
   for (int c = 0x21; c <= 0x7E; ++c) f[c] = PlaceBig(thai24, c, BigPlace::Latin);
