@@ -27,21 +27,25 @@ std::array<std::array<MenuCommand, MaxMenuItems + 1>, MenuCount + 1> Commands = 
 struct HotLetter {
   int16_t x, y;
 };
-constexpr HotLetter HotLetterAt[6][2] = {
-    {{0, 0}, {0, 0}},       {{45, 36}, {37, 36}},   {{125, 36}, {109, 36}},
-    {{205, 36}, {205, 36}}, {{293, 36}, {293, 36}}, {{389, 36}, {389, 36}},
-};
+constexpr std::array<std::array<HotLetter, 2>, MenuCount + 1> HotLetterAt = {{
+    {{{0, 0}, {0, 0}}},
+    {{{45, 36}, {37, 36}}},
+    {{{125, 36}, {109, 36}}},
+    {{{205, 36}, {205, 36}}},
+    {{{293, 36}, {293, 36}}},
+    {{{389, 36}, {389, 36}}},
+}};
 
 // 0 picks the Thai text of a pair, 1 the English one. Any MenuLanguage but ThaiMenus
 // is taken as English, so a damaged setting still shows a usable menu.
 int LanguageIndex() { return MenuLanguage == ThaiMenus ? 0 : 1; }
 
 const std::string& HotLetterText(int m) {
-  static std::string letters[6][2];
+  static std::array<std::array<std::string, 2>, MenuCount + 1> letters;
   if (letters[1][0].empty()) {
-    const char* thai[6] = {"", "ฟ", "ท", "ร", "ต", "อ"};
-    const char* latin[6] = {"", "F", "L", "R", "O", "t"};
-    for (int i = 1; i <= 5; ++i) {
+    constexpr std::array<const char*, MenuCount + 1> thai = {"", "ฟ", "ท", "ร", "ต", "อ"};
+    constexpr std::array<const char*, MenuCount + 1> latin = {"", "F", "L", "R", "O", "t"};
+    for (int i = FileMenu; i <= MenuCount; ++i) {
       letters[i][0] = Tis(thai[i]);
       letters[i][1] = latin[i];
     }
@@ -113,7 +117,7 @@ void SelectItem(int item) {
 // title its Alt hot key (Esc for the open menu's own pressed title), an item
 // the keys that highlight it from the first or the last item and Enter, and
 // anywhere outside the open pull-down Esc.
-constexpr uint8_t TitleHotScan[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
+constexpr std::array<uint8_t, MenuCount + 1> TitleHotScan = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
 // Every title lies in this band of the bar.
 constexpr int BarTop = 33, BarBottom = 58;
 

@@ -4,6 +4,7 @@
 #include "screen/widgets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -14,9 +15,8 @@
 #include "screen/tis620.h"
 
 // Face, light edge and dark edge of each panel style (index 0 unused).
-const PanelColours PanelStyles[9] = {
-    {0, 0, 0}, {2, 10, 0}, {3, 11, 8}, {4, 12, 0}, {5, 13, 0}, {7, 15, 8}, {1, 9, 0}, {0, 7, 0}, {15, 15, 8},
-};
+const std::array<PanelColours, 9> PanelStyles = {
+    {{0, 0, 0}, {2, 10, 0}, {3, 11, 8}, {4, 12, 0}, {5, 13, 0}, {7, 15, 8}, {1, 9, 0}, {0, 7, 0}, {15, 15, 8}}};
 
 namespace {
 

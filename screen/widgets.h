@@ -2,6 +2,7 @@
 // confirmation boxes and the three badges.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -52,4 +53,4 @@ struct PanelColours {
   uint8_t light;
   uint8_t dark;
 };
-extern const PanelColours PanelStyles[9];  // index 1..8
+extern const std::array<PanelColours, 9> PanelStyles;  // index 1..8

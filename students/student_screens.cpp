@@ -4,6 +4,7 @@
 // through the student file operations.
 #include "students/student_screens.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -126,8 +127,8 @@ void ShowStudentMissing(bool progress) {
 }
 
 std::string DateText() {
-  static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::array<const char*, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const plat::CalendarDate date = plat::GetDate();
   const int month = date.month >= 1 && date.month <= 12 ? date.month : 1;
   return std::to_string(date.day) + " " + months[month - 1] + " " + std::to_string(date.year);
