@@ -121,8 +121,9 @@ TEST(ExerciseClasses, KeysAndCharacters) {
     const bool neither = (c >= 0xDC && c <= 0xDF) || c == 0xEE || c == 0xEF || c < 0x20;
     EXPECT_EQ(InTypingBaseSet(b) || InTypingMarkSet(b), !neither) << c;
   }
-  for (int c : {0xD1, 0xD4, 0xDA, 0xDB, 0xE7, 0xE8, 0xED}) EXPECT_TRUE(InTypingMarkSet(c)) << c;
-  for (int c : {0xD0, 0xD2, 0xD3, 0xE0, 0xE6, 0xF0, 0xFF, 0x20}) EXPECT_TRUE(InTypingBaseSet(c)) << c;
+  for (int c : {0xD1, 0xD4, 0xDA, 0xDB, 0xE7, 0xE8, 0xED}) EXPECT_TRUE(InTypingMarkSet(static_cast<uint8_t>(c))) << c;
+  for (int c : {0xD0, 0xD2, 0xD3, 0xE0, 0xE6, 0xF0, 0xFF, 0x20})
+    EXPECT_TRUE(InTypingBaseSet(static_cast<uint8_t>(c))) << c;
 }
 
 class ExerciseTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -131,12 +132,12 @@ TEST_F(BigTextTest, DeliveredMarksClearTheirConsonants) {
       const auto body = ink_rows(GlyphsAt(100, 100, {{c, 0, 0}}, font));
       ASSERT_GE(body.second, 0) << int(c);
       if (std::find(tall.begin(), tall.end(), c) == tall.end())
-        for (uint8_t v : {0xD1, 0xD4, 0xD5, 0xD6, 0xD7}) {
+        for (const uint8_t v : std::initializer_list<uint8_t>{0xD1, 0xD4, 0xD5, 0xD6, 0xD7}) {
           const auto mark = ink_rows(GlyphsAt(100, 100, {{v, 0, -20}}, font));
           EXPECT_LT(mark.second, body.first) << "font " << int(font) << " " << int(c) << "+" << int(v);
         }
       if (std::find(deep.begin(), deep.end(), c) == deep.end())
-        for (uint8_t v : {0xD8, 0xD9}) {
+        for (const uint8_t v : std::initializer_list<uint8_t>{0xD8, 0xD9}) {
           const auto mark = ink_rows(GlyphsAt(100, 100, {{v, 0, 20}}, font));
           EXPECT_GT(mark.first, body.second) << "font " << int(font) << " " << int(c) << "+" << int(v);
         }

@@ -308,7 +308,7 @@ TEST_F(WidgetsTest, WarningClosesOnAnyKeyAndLeavesLightGrey) {
 }
 
 TEST_F(WidgetsTest, WarningBeepsOnlyWithSound) {
-  for (uint8_t sound : {0, 1}) {
+  for (const uint8_t sound : {uint8_t{0}, uint8_t{1}}) {
     Start("key a\n");
     SoundOn = sound;
     ShowWarning(150, 160, MessageBlock{});
@@ -387,8 +387,8 @@ INSTANTIATE_TEST_SUITE_P(WidgetsConfirm, ConfirmBoxKeys,
                                            ConfirmCase{"key Right 9\n", true, 1, 2},     //
                                            ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5},  // other keys are ignored
                                            ConfirmCase{"key P Right Enter\n", false, 2, 3}),  // "P" (80) is not "p"
-                         [](const ::testing::TestParamInfo<ConfirmCase>& info) {
-                           return testsupport::CaseName(info.index, info.param.script + 4);  // after "key "
+                         [](const ::testing::TestParamInfo<ConfirmCase>& case_info) {
+                           return testsupport::CaseName(case_info.index, case_info.param.script + 4);  // after "key "
                          });
 
 TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {

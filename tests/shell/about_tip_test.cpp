@@ -153,7 +153,7 @@ TEST(TipOfTheDayTest, OkTakesAClick) {
 TEST(AboutBoxTest, SameTextsInBothLanguages) {
   TempDir dir;
   std::vector<uint8_t> shown[2];
-  for (uint8_t language : {1, 2}) {
+  for (const uint8_t language : {ThaiMenus, EnglishMenus}) {
     testsupport::StartHeadless("key Down\n");
     testsupport::RecordScreens();
     MenuLanguage = language;

@@ -252,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                                            // The letters H and P act as Up and Down.
                                            SelectCase{"P P H Enter", "กร้"}, SelectCase{"Tab Left x Down Enter", "กร้"},
                                            SelectCase{"Down Down Esc", ""}),
-                         [](const ::testing::TestParamInfo<SelectCase>& info) {
-                           return testsupport::CaseName(info.index, info.param.keys);
+                         [](const ::testing::TestParamInfo<SelectCase>& case_info) {
+                           return testsupport::CaseName(case_info.index, case_info.param.keys);
                          });
 
 // The window's four buttons take clicks as their keys; a click on the list

@@ -220,7 +220,7 @@ void BuildLatin(const BdfFont& latin, Font& f) {
 // would close a one-pixel counter (the pixel after it is ink too). Works in a
 // 9-pixel row so nothing is lost at the right edge.
 uint16_t BoldRow(uint8_t row) {
-  const uint16_t r = uint16_t(row) << 1;  // bit 8 leftmost of 9
+  const auto r = static_cast<uint16_t>(row << 1);  // bit 8 leftmost of 9
   uint16_t out = r;
   for (int k = 1; k < 9; ++k) {  // k: position from the left, 0..8
     const bool left = r >> (8 - (k - 1)) & 1;
