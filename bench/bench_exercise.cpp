@@ -9,6 +9,7 @@
 #include "lessons/keyboards.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/services.h"
 #include "screen/widgets.h"
@@ -29,13 +30,13 @@ void BM_Keystroke(benchmark::State& state) {
   size_t position = 0;
   for (auto _ : state) {
     const auto typed = static_cast<uint8_t>(line[position]);
-    FillBox((col - 1) * 9 + 1, 7 * 22 + 15, col * 9, 7 * 22 + 20, 2);  // the cursor erased
+    FillBox((col - 1) * 9 + 1, 7 * 22 + 15, col * 9, 7 * 22 + 20, Green);  // the cursor erased
     DrawThaiKey(32, 55, 195, 0);
     const bool right = typed == static_cast<uint8_t>(line[position]);
-    SetColour(right ? 15 : 12);
+    SetColour(right ? White : LightRed);
     DrawMarkupGrid(col, 8, std::string(1, static_cast<char>(typed)), true);
     if (InTypingBaseSet(typed)) ++col;
-    FillBox((col - 1) * 9 + 1, 7 * 22 + 15, col * 9, 7 * 22 + 15, 15);  // the cursor drawn
+    FillBox((col - 1) * 9 + 1, 7 * 22 + 15, col * 9, 7 * 22 + 15, White);  // the cursor drawn
     position = (position + 1) % line.size();
     if (col > 60) col = 30;
     benchmark::DoNotOptimize(plat::ScreenPixels());

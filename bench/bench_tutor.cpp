@@ -69,10 +69,10 @@ std::vector<plat::ScriptedKey> KeysFor(const std::string& text) {
 // One line typed right through, per keystroke: each key read, compared,
 // flashed on the keyboard (the flash's waits pass in virtual time) and
 // drawn under the line.
-void TypeWholeLine(benchmark::State& state, const std::string& line, const std::string& keys_text, char language) {
+void TypeWholeLine(benchmark::State& state, const std::string& line, const std::string& keys_text, Course course) {
   const auto keys = KeysFor(keys_text);
   StartTutor();
-  DrawExerciseScreen(language == 'T' ? Course::Thai : Course::English);
+  DrawExerciseScreen(course);
   const int column = 36 - static_cast<int>(line.size()) / 2;
   for (auto _ : state) {
     state.PauseTiming();
@@ -81,7 +81,7 @@ void TypeWholeLine(benchmark::State& state, const std::string& line, const std::
     plat::UseHeadlessBackend(config);
     state.ResumeTiming();
     int16_t seconds = 0, errors = 0;
-    benchmark::DoNotOptimize(TypeLine(column, 8, line, language, seconds, errors, false));
+    benchmark::DoNotOptimize(TypeLine(column, 8, line, course, seconds, errors, false));
     if (errors != 0) state.SkipWithError("the line was not typed right");
   }
   state.counters["keystroke"] = benchmark::Counter(
@@ -97,7 +97,7 @@ void BM_KeystrokeThai(benchmark::State& state) {
   }
   line.pop_back();
   keys.pop_back();
-  TypeWholeLine(state, line, keys, 'T');
+  TypeWholeLine(state, line, keys, Course::Thai);
 }
 BENCHMARK(BM_KeystrokeThai);
 
@@ -105,7 +105,7 @@ void BM_KeystrokeEnglish(benchmark::State& state) {
   std::string line;
   for (int i = 0; i < 6; ++i) line += "asdf jkl; ";
   line.pop_back();
-  TypeWholeLine(state, line, line, 'E');
+  TypeWholeLine(state, line, line, Course::English);
 }
 BENCHMARK(BM_KeystrokeEnglish);
 

@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::WriteFile("KLtt.ini", data, size);
   fuzzing::Run([] {
     ReadSettings();
-    if (ThaiKeyboardMode > 1 || SoundOn > 1 || MenuColour > 14 || (MenuLanguage != 1 && MenuLanguage != 2) ||
-        TipNumber > 25)
+    if (ThaiKeyboardMode > 1 || SoundOn > 1 || MenuColour > 14 ||
+        (MenuLanguage != ThaiMenus && MenuLanguage != EnglishMenus) || TipNumber > 25)
       abort();
     WriteSettings();
   });

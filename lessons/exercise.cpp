@@ -28,7 +28,7 @@ bool InTypingBaseSet(uint8_t c) { return IsCellBase(c) || c >= 0xFA; }
 
 bool InTypingMarkSet(uint8_t c) { return IsTypingMark(c); }
 
-void ClearLessonArea() { FillBox(20, 95, 615, 432, 7); }
+void ClearLessonArea() { FillBox(20, 95, 615, 432, LightGrey); }
 
 namespace {
 
@@ -37,16 +37,16 @@ constexpr int KeyboardY = 195;
 constexpr int TypingRow = 8;
 constexpr int FlashDelay_ms = 50;
 
-void ClearTypingArea() { FillBox(33, 103, 602, 220, 2); }
+void ClearTypingArea() { FillBox(33, 103, 602, 220, Green); }
 
 void DrawCursor(int col, int row) {
   const int y = (row - 1) * 22 + 15;
-  FillBox((col - 1) * 9 + 1, y, col * 9, y, 15);
+  FillBox((col - 1) * 9 + 1, y, col * 9, y, White);
 }
 
 void EraseCursor(int col, int row) {
   const int y = (row - 1) * 22;
-  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, 2);
+  FillBox((col - 1) * 9 + 1, y + 15, col * 9, y + 20, Green);
 }
 
 // Waits for a key the typing line accepts; other keys (cursor and function
@@ -111,9 +111,9 @@ void DrawExerciseScreen(Course course) {
   DrawFrame(25, 95, 610, 228, 2, 0);
   DrawFrame(32, 102, 603, 221, 1, 1);
   ClearTypingArea();
-  FillBox(67, 237, 563, 424, 0);
-  FillBox(127, 389, 147, 430, 7);
-  FillBox(483, 389, 503, 430, 7);
+  FillBox(67, 237, 563, 424, Black);
+  FillBox(127, 389, 147, 430, LightGrey);
+  FillBox(483, 389, 503, 430, LightGrey);
   for (int scan = 2; scan <= 58; ++scan) {
     if (course == Course::Thai) {
       DrawThaiKey(scan, KeyboardX, KeyboardY, 0);
@@ -167,11 +167,11 @@ void MarkKeystroke(uint8_t expected, int16_t& col, int row, int16_t& errors, boo
 
 }  // namespace
 
-bool TypeLine(int column, int row, const std::string& line, char language_letter, int16_t& seconds, int16_t& errors,
+bool TypeLine(int column, int row, const std::string& line, Course course, int16_t& seconds, int16_t& errors,
               bool sound) {
   seconds = 0;
   errors = 0;
-  ThaiKeyboardMode = (language_letter == 'T' || language_letter == 't') ? 1 : 0;
+  ThaiKeyboardMode = course == Course::Thai ? 1 : 0;
   const auto len = static_cast<int16_t>(line.size());
   if (len == 0) return false;  // nothing to type
 
@@ -217,8 +217,8 @@ std::array<std::string, 4> ResultTexts(int16_t characters, int16_t errors, int16
 
 void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double speed) {
   DrawWindow(212, 105, 428, 218, 12, "\x02   " + Tis("รายงานผล") + "\x01", MessageBlock{});
-  FillBox(219, 137, 420, 212, 0);
-  FillBox(220, 138, 419, 211, 15);
+  FillBox(219, 137, 420, 212, Black);
+  FillBox(220, 138, 419, 211, White);
   const auto texts = ResultTexts(characters, errors, seconds, speed);
   for (int i = 0; i < 4; ++i) {
     SetColour(Black);
@@ -241,7 +241,7 @@ void PractiseLine(Course course, const std::string& line) {
   do {
     ClearTypingArea();
     const int16_t col = StartColumn(course, line);
-    aborted = TypeLine(col, TypingRow, line, thai ? 'T' : 'E', seconds, errors, SoundOn != 0);
+    aborted = TypeLine(col, TypingRow, line, course, seconds, errors, SoundOn != 0);
     if (!aborted) {
       uint8_t key = 0;
       ReadKeyCode(key);  // the marked line stays until a key

@@ -12,7 +12,7 @@
 bool RunExercise(Course course, int16_t n);
 void DrawExerciseScreen(Course course);
 // True when the line was left with Esc before it was complete.
-bool TypeLine(int column, int row, const std::string& line, char language_letter, int16_t& seconds, int16_t& errors,
+bool TypeLine(int column, int row, const std::string& line, Course course, int16_t& seconds, int16_t& errors,
               bool sound);
 int16_t StartColumn(Course course, const std::string& line);
 double ComputeSpeed(int16_t characters, int16_t errors, int16_t seconds, bool thai);

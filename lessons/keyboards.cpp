@@ -163,8 +163,8 @@ void ShowFingerChart(int x, int y) {
   plat::SavedImage saved;
   plat::GetImage(x, y + 145, 600, 450, saved);
 
-  FillBox(x + 40, y + 160, x + 420, y + 210, 0);
-  FillBox(x + 41, y + 161, x + 419, y + 209, 14);
+  FillBox(x + 40, y + 160, x + 420, y + 210, Black);
+  FillBox(x + 41, y + 161, x + 419, y + 209, Yellow);
   SetColour(Black);
   plat::Line(x + 40, y + 185, x + 420, y + 185);
 

@@ -71,7 +71,7 @@ void RunLesson(Course course) {
   DrawCourseFlag(course, 599, 8);
   ShowIntroPages(course, EndPage(course));
   ClearLessonArea();
-  FillBox(15, 60, 620, 435, 7);
+  FillBox(15, 60, 620, 435, LightGrey);
 }
 
 namespace {
@@ -156,11 +156,9 @@ void ShowHomeRow(Course course) {
 void DrawPageFrame() {
   DrawFrame(25, 95, 610, 388, 2, 0);
   DrawFrame(32, 102, 603, 381, 1, 1);
-  FillBox(33, 103, 602, 380, 2);
+  FillBox(33, 103, 602, 380, Green);
   DrawFrame(50, 400, 270, 420, 2, 1);
-  DrawMarkup(69, 399, "\0036\003Enter,Page Down => Next", false);
-  DrawMarkup(70, 400, "\0038Enter,Page Down => Next", false);
+  DrawEmbossed(69, 399, "\0036\003Enter,Page Down => Next", "\0038Enter,Page Down => Next");
   DrawFrame(350, 400, 580, 420, 2, 1);
-  DrawMarkup(389, 399, "\0036\003Page Up => Previous", false);
-  DrawMarkup(390, 400, "\0038Page Up => Previous", false);
+  DrawEmbossed(389, 399, "\0036\003Page Up => Previous", "\0038Page Up => Previous");
 }

@@ -11,7 +11,7 @@
 #include "screen/tis620.h"
 #include "screen/widgets.h"
 
-MenuRecord Menus[6];
+std::array<MenuRecord, MenuCount + 1> Menus;
 
 namespace {
 
@@ -21,27 +21,31 @@ plat::SavedImage SavedUnderMenu;
 bool MenuAreaSaved = false;
 
 // The command of each item, wired by the shell; empty slots do nothing.
-MenuCommand Commands[6][6] = {};
+std::array<std::array<MenuCommand, MaxMenuItems + 1>, MenuCount + 1> Commands = {};
 
 // The red hot-key letter over each title: Thai, then Latin.
 struct HotLetter {
   int16_t x, y;
 };
-constexpr HotLetter HotLetterAt[6][2] = {
-    {{0, 0}, {0, 0}},       {{45, 36}, {37, 36}},   {{125, 36}, {109, 36}},
-    {{205, 36}, {205, 36}}, {{293, 36}, {293, 36}}, {{389, 36}, {389, 36}},
-};
+constexpr std::array<std::array<HotLetter, 2>, MenuCount + 1> HotLetterAt = {{
+    {{{0, 0}, {0, 0}}},
+    {{{45, 36}, {37, 36}}},
+    {{{125, 36}, {109, 36}}},
+    {{{205, 36}, {205, 36}}},
+    {{{293, 36}, {293, 36}}},
+    {{{389, 36}, {389, 36}}},
+}};
 
-// 0 picks the Thai text of a pair, 1 the English one. Any MenuLanguage but 1
+// 0 picks the Thai text of a pair, 1 the English one. Any MenuLanguage but ThaiMenus
 // is taken as English, so a damaged setting still shows a usable menu.
-int LanguageIndex() { return MenuLanguage == 1 ? 0 : 1; }
+int LanguageIndex() { return MenuLanguage == ThaiMenus ? 0 : 1; }
 
 const std::string& HotLetterText(int m) {
-  static std::string letters[6][2];
+  static std::array<std::array<std::string, 2>, MenuCount + 1> letters;
   if (letters[1][0].empty()) {
-    const char* thai[6] = {"", "ฟ", "ท", "ร", "ต", "อ"};
-    const char* latin[6] = {"", "F", "L", "R", "O", "t"};
-    for (int i = 1; i <= 5; ++i) {
+    constexpr std::array<const char*, MenuCount + 1> thai = {"", "ฟ", "ท", "ร", "ต", "อ"};
+    constexpr std::array<const char*, MenuCount + 1> latin = {"", "F", "L", "R", "O", "t"};
+    for (int i = FileMenu; i <= MenuCount; ++i) {
       letters[i][0] = Tis(thai[i]);
       letters[i][1] = latin[i];
     }
@@ -55,19 +59,19 @@ int MenuOfHotKey(uint8_t code) {
   switch (code) {
     case KeyAltF:
     case KeyAltA:
-      return 1;
+      return FileMenu;
     case KeyAltL:
     case KeyAltM:
-      return 2;
+      return LessonsMenu;
     case KeyAltR:
     case KeyAltI:
-      return 3;
+      return ReportMenu;
     case KeyAltO:
     case KeyAlt9:
-      return 4;
+      return OptionMenu;
     case KeyAltT:
     case KeyAltV:
-      return 5;
+      return OtherMenu;
     default:
       return 0;
   }
@@ -82,7 +86,7 @@ void SetMenu(int m, int x1, int y1, int x2, int y2, int title_x, int item_x, int
   menu.itemCount = static_cast<uint8_t>(item_count);
   menu.captionX[0] = static_cast<int16_t>(title_x);
   menu.captionY[0] = 34;
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 1; i <= MaxMenuItems; ++i) {
     const bool used = i <= item_count;
     menu.captionX[i] = static_cast<int16_t>(used ? item_x : 0);
     menu.captionY[i] = static_cast<int16_t>(used ? 59 + 20 * (i - 1) : 0);
@@ -113,7 +117,7 @@ void SelectItem(int item) {
 // title its Alt hot key (Esc for the open menu's own pressed title), an item
 // the keys that highlight it from the first or the last item and Enter, and
 // anywhere outside the open pull-down Esc.
-constexpr uint8_t TitleHotScan[6] = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
+constexpr std::array<uint8_t, MenuCount + 1> TitleHotScan = {0, KeyAltF, KeyAltL, KeyAltR, KeyAltO, KeyAltT};
 // Every title lies in this band of the bar.
 constexpr int BarTop = 33, BarBottom = 58;
 
@@ -143,44 +147,44 @@ void RegisterItemClick(int m, int item) {
 // keys mean other things to the command's own screens.
 void ForgetBarClicks() { plat::ForgetClicks(0, BarTop, plat::MaxX(), BarBottom); }
 void RegisterBarClicks() {
-  for (int m = 1; m <= 5; ++m) RegisterTitleClick(m, false);
+  for (int m = FileMenu; m <= MenuCount; ++m) RegisterTitleClick(m, false);
 }
 
 }  // namespace
 
 void ResetMenus() {
-  SetMenu(1, 8, 59, 186, 160, 9, 16, 5);
-  SetMenu(2, 95, 59, 270, 100, 97, 104, 2);
-  SetMenu(3, 184, 59, 350, 100, 185, 192, 2);
-  SetMenu(4, 272, 59, 450, 160, 273, 280, 5);
-  SetMenu(5, 360, 59, 520, 100, 361, 368, 2);
+  SetMenu(FileMenu, 8, 59, 186, 160, 9, 16, 5);
+  SetMenu(LessonsMenu, 95, 59, 270, 100, 97, 104, 2);
+  SetMenu(ReportMenu, 184, 59, 350, 100, 185, 192, 2);
+  SetMenu(OptionMenu, 272, 59, 450, 160, 273, 280, 5);
+  SetMenu(OtherMenu, 360, 59, 520, 100, 361, 368, 2);
 
-  SetCaption(1, 0, "   แฟ้ม   ", "   File   ");
-  SetCaption(1, 1, " ลงทะเบียน", " Register");
-  SetCaption(1, 2, " เลือกชื่อ", " Select name");
-  SetCaption(1, 3, " ลบชื่อ", " Delete name");
-  SetCaption(1, 4, " เปลี่ยนชื่อ", " Change name");
-  SetCaption(1, 5, " ออกจากโปรแกรม\0033\x03  Alt-X", " Exit\0033\x03           Alt-X");
+  SetCaption(FileMenu, 0, "   แฟ้ม   ", "   File   ");
+  SetCaption(FileMenu, 1, " ลงทะเบียน", " Register");
+  SetCaption(FileMenu, 2, " เลือกชื่อ", " Select name");
+  SetCaption(FileMenu, 3, " ลบชื่อ", " Delete name");
+  SetCaption(FileMenu, 4, " เปลี่ยนชื่อ", " Change name");
+  SetCaption(FileMenu, 5, " ออกจากโปรแกรม\0033\x03  Alt-X", " Exit\0033\x03           Alt-X");
 
-  SetCaption(2, 0, "  บทเรียน ", " Lessons  ");
-  SetCaption(2, 1, " บทเรียนภาษาไทย", " Thai lesson");
-  SetCaption(2, 2, " บทเรียนภาษาอังกฤษ", " English lesson");
+  SetCaption(LessonsMenu, 0, "  บทเรียน ", " Lessons  ");
+  SetCaption(LessonsMenu, 1, " บทเรียนภาษาไทย", " Thai lesson");
+  SetCaption(LessonsMenu, 2, " บทเรียนภาษาอังกฤษ", " English lesson");
 
-  SetCaption(3, 0, "  รายงาน  ", "  Report  ");
-  SetCaption(3, 1, " เฉพาะบุคคล", " Only person");
-  SetCaption(3, 2, " รายงานรวม", " Overall");
+  SetCaption(ReportMenu, 0, "  รายงาน  ", "  Report  ");
+  SetCaption(ReportMenu, 1, " เฉพาะบุคคล", " Only person");
+  SetCaption(ReportMenu, 2, " รายงานรวม", " Overall");
 
-  SetCaption(4, 0, "  ตัวเลือก", "  Option  ");
-  SetCaption(4, 1, " เสียง ", " Sound");
-  SetCaption(4, 2, " คำต่อนาที", " Word per second");
-  SetCaption(4, 3, " ลบข้อมูลในไฟล์", " Delete data");
-  SetCaption(4, 4, " กำหนดสีเมนู", " Menu color");
+  SetCaption(OptionMenu, 0, "  ตัวเลือก", "  Option  ");
+  SetCaption(OptionMenu, 1, " เสียง ", " Sound");
+  SetCaption(OptionMenu, 2, " คำต่อนาที", " Word per second");
+  SetCaption(OptionMenu, 3, " ลบข้อมูลในไฟล์", " Delete data");
+  SetCaption(OptionMenu, 4, " กำหนดสีเมนู", " Menu color");
   // Crossed on purpose: each menu offers the switch in the other language.
-  SetCaption(4, 5, " Use english menu", " ใช้เมนูภาษาไทย");
+  SetCaption(OptionMenu, 5, " Use english menu", " ใช้เมนูภาษาไทย");
 
-  SetCaption(5, 0, "   อื่นๆ  ", "  Other   ");
-  SetCaption(5, 1, " เกี่ยวกับโปรแกรม", " About");
-  SetCaption(5, 2, " คำแนะนำประจำวัน", " Tip of the day");
+  SetCaption(OtherMenu, 0, "   อื่นๆ  ", "  Other   ");
+  SetCaption(OtherMenu, 1, " เกี่ยวกับโปรแกรม", " About");
+  SetCaption(OtherMenu, 2, " คำแนะนำประจำวัน", " Tip of the day");
 
   MenuBar = MenuBarState{};
   plat::FreeImage(SavedUnderMenu);
@@ -189,12 +193,12 @@ void ResetMenus() {
 
 const std::string& MenuCaption(int m, int item) {
   static const std::string none;
-  if (m < 1 || m > 5 || item < 0 || item > 5) return none;
+  if (m < FileMenu || m > MenuCount || item < 0 || item > MaxMenuItems) return none;
   return Menus[m].caption[item][LanguageIndex()];
 }
 
 void SetMenuCommand(int m, int item, MenuCommand command) {
-  if (m < 1 || m > 5 || item < 1 || item > 5) return;
+  if (m < FileMenu || m > MenuCount || item < 1 || item > MaxMenuItems) return;
   Commands[m][item] = command;
 }
 
@@ -211,7 +215,7 @@ void DrawMenuTitle(int m) {
 }
 
 void DrawMenuBar() {
-  for (int m = 1; m <= 5; ++m) DrawMenuTitle(m);
+  for (int m = FileMenu; m <= MenuCount; ++m) DrawMenuTitle(m);
 }
 
 void OpenMenu(int m) {
@@ -227,9 +231,9 @@ void OpenMenu(int m) {
   plat::GetImage(menu.x1, menu.y1, menu.x2 + 3, menu.y2 + 3, SavedUnderMenu);
   MenuAreaSaved = true;
 
-  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, 8);  // the shadow
-  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, 0);
-  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, 15);
+  FillBox(menu.x1 + 3, menu.y1 + 3, menu.x2 + 3, menu.y2 + 3, DarkGrey);  // the shadow
+  FillBox(menu.x1, menu.y1, menu.x2, menu.y2, Black);
+  FillBox(menu.x1 + 1, menu.y1 + 1, menu.x2 - 1, menu.y2 - 1, White);
   for (int i = 1; i <= menu.itemCount; ++i) DrawMarkup(menu.captionX[i], menu.captionY[i], MenuCaption(m, i), false);
   MoveHighlight(1, SelectedItem[m]);
 
@@ -250,7 +254,7 @@ void CloseMenu() {
 
 void MoveHighlight(int old_item, int new_item) {
   const MenuRecord& menu = Menus[CurrentMenu];
-  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, 15);
+  FillBox(menu.x1 + 1, menu.y1 + 20 * old_item - 20, menu.x2 - 1, menu.y1 + 20 * old_item, White);
   DrawMarkup(menu.captionX[old_item], menu.captionY[old_item], "\0030" + MenuCaption(CurrentMenu, old_item), false);
   FillBox(menu.x1 + 1, menu.y1 + 20 * new_item - 20, menu.x2 - 1, menu.y1 + 20 * new_item, MenuColour);
   DrawMarkup(menu.captionX[new_item], menu.captionY[new_item],
@@ -299,16 +303,16 @@ void MenuKey(uint8_t code) {
         SelectItem(count);
         break;
       case KeyRight:
-        ChangeMenu(CurrentMenu == 5 ? 1 : CurrentMenu + 1);
+        ChangeMenu(CurrentMenu == OtherMenu ? FileMenu : CurrentMenu + 1);
         break;
       case KeyLeft:
-        ChangeMenu(CurrentMenu == 1 ? 5 : CurrentMenu - 1);
+        ChangeMenu(CurrentMenu == FileMenu ? OtherMenu : CurrentMenu - 1);
         break;
       case KeyHome:
-        ChangeMenu(1);
+        ChangeMenu(FileMenu);
         break;
       case KeyEnd:
-        ChangeMenu(5);
+        ChangeMenu(OtherMenu);
         break;
       case KeyAltX:
         CloseMenu();
@@ -328,11 +332,11 @@ void MenuKey(uint8_t code) {
 void RunMenuCommand(int m) {
   const int item = SelectedItem[m];
   ForgetBarClicks();
-  if (m == 1 && item == 5) {
+  if (m == FileMenu && item == 5) {  // Exit
     CloseMenu();
     ConfirmExit();
   } else {
-    if (m == 5 && item == 2) CloseMenu();
+    if (m == OtherMenu && item == 2) CloseMenu();  // the tip of the day
     if (MenuCommand command = Commands[m][item]) command();
   }
   RegisterBarClicks();
@@ -341,7 +345,7 @@ void RunMenuCommand(int m) {
 
 void ConfirmExit() {
   const std::string title =
-      MenuLanguage == 1 ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
+      MenuLanguage == ThaiMenus ? Tis("\x02    ออกจากโปรแกรม\x01") : std::string("\x02    Exit program\x01");
   if (SoundOn) Beep(1000, 200);
   // The question is the same in both languages.
   ForgetBarClicks();
@@ -350,10 +354,11 @@ void ConfirmExit() {
 }
 
 void UpdateSoundCaption() {
-  if (MenuLanguage == 1) {
-    Menus[4].caption[1][0] =
+  if (MenuLanguage == ThaiMenus) {
+    Menus[OptionMenu].caption[1][0] =
         Tis(SoundOn ? " เสียง\0033\x03             เปิด\0030" : " เสียง\0033\x03             ปิด\0030");
   } else {
-    Menus[4].caption[1][1] = SoundOn ? " Sound\0033\x03            On\0030" : " Sound\0033\x03            Off\0030";
+    Menus[OptionMenu].caption[1][1] =
+        SoundOn ? " Sound\0033\x03            On\0030" : " Sound\0033\x03            Off\0030";
   }
 }

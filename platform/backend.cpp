@@ -1,5 +1,7 @@
 // The operations every room calls, on top of the current backend's table.
 // Each wait first shows what changed on the screen.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -141,21 +143,9 @@ TimeOfDay GetTime() {
 
 CalendarDate GetDate() {
   idle_poll = false;
-  CalendarDate d = B().start_date();
-  int64_t days = B().now_ms() / (24LL * 3600 * 1000);
-  static const uint8_t month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  while (days-- > 0) {
-    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-    const int last = month_days[d.month - 1] + ((d.month == 2 && leap) ? 1 : 0);
-    if (++d.day > last) {
-      d.day = 1;
-      if (++d.month > 12) {
-        d.month = 1;
-        ++d.year;
-      }
-    }
-  }
-  return d;
+  // The start day and the whole days since; the clock never runs back.
+  const int64_t days = std::max<int64_t>(0, B().now_ms() / (24LL * 3600 * 1000));
+  return DateOf(DaysOf(B().start_date()) + std::chrono::days{days});
 }
 
 }  // namespace plat

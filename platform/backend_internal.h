@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -46,14 +47,14 @@ inline int SpeakerHz(int freq_hz) {
   return static_cast<int>(PitHz / divisor);
 }
 
-// Days since 1970-01-01 of a civil date.
-inline int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t year_of_era = year - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
+// A calendar date as a day count, and back.
+inline std::chrono::sys_days DaysOf(const CalendarDate& d) {
+  return std::chrono::year_month_day{std::chrono::year{d.year}, std::chrono::month{d.month}, std::chrono::day{d.day}};
+}
+inline CalendarDate DateOf(std::chrono::sys_days days) {
+  const std::chrono::year_month_day d{days};
+  return {static_cast<uint16_t>(static_cast<int>(d.year())), static_cast<uint8_t>(static_cast<unsigned>(d.month())),
+          static_cast<uint8_t>(static_cast<unsigned>(d.day()))};
 }
 
 // A reading of the local wall clock.
@@ -65,8 +66,7 @@ struct LocalNow {
 // Milliseconds from midnight of the start day to `now`: the day's time, past
 // midnight as well.
 inline int64_t MsSinceStartDay(const CalendarDate& start, const LocalNow& now) {
-  const int64_t days =
-      DaysFromCivil(now.date.year, now.date.month, now.date.day) - DaysFromCivil(start.year, start.month, start.day);
+  const int64_t days = (DaysOf(now.date) - DaysOf(start)).count();
   return days * 24 * 3600 * 1000 + now.ms_of_day;
 }
 

@@ -25,12 +25,6 @@ std::string RightAligned(long value, int width) {
   return text;
 }
 
-// Text copies: a white one up and left, then the normal one.
-void DrawEmbossed(int x, int y, const std::string& white, const std::string& normal) {
-  DrawMarkup(x - 1, y - 1, white, false);
-  DrawMarkup(x, y, normal, false);
-}
-
 // A button of the overall report pressed for 200 ms.
 void PressReportButton(int x, const std::string& caption, bool spring_back) {
   PressButton(x, 300, caption, 12, 200, spring_back);
@@ -60,21 +54,21 @@ void ReportOneStudent() {
   const std::string white = "\0036\x03", black = "\0030";
 
   const std::string name_label = Tis("ชื่อนักศึกษา   : ");
-  DrawEmbossed(170, 180, white + name_label + CurrentStudentName + black, name_label + CurrentStudentName);
+  DrawEmbossed(169, 179, white + name_label + CurrentStudentName + black, name_label + CurrentStudentName);
   const std::string date_label = Tis("วันที่เริ่มเรียน : ");
-  DrawEmbossed(170, 200, white + date_label + StudentBuffer.Date + black, date_label + StudentBuffer.Date);
+  DrawEmbossed(169, 199, white + date_label + StudentBuffer.Date + black, date_label + StudentBuffer.Date);
   const std::string time_label = Tis("เวลา       : ");
   const std::string hour = Tis(" น.");
-  DrawEmbossed(170, 220, white + time_label + StudentBuffer.Time + hour + black,
+  DrawEmbossed(169, 219, white + time_label + StudentBuffer.Time + hour + black,
                time_label + StudentBuffer.Time + hour);
   const std::string heads = Tis("              ไทย     อังกฤษ");
-  DrawEmbossed(180, 250, "\x02" + white + heads + "\x01" + black, "\x02\0034" + heads + "\x01" + black);
+  DrawEmbossed(179, 249, "\x02" + white + heads + "\x01" + black, "\x02\0034" + heads + "\x01" + black);
   const std::string lesson_label = Tis("บทเรียนที่    : ");
-  DrawEmbossed(170, 275, white + lesson_label + thai_lesson + "     " + english_lesson + black,
+  DrawEmbossed(169, 274, white + lesson_label + thai_lesson + "     " + english_lesson + black,
                lesson_label + thai_lesson + "     " + english_lesson);
   const std::string speed_label = Tis("ความเร็ว    :  ");
   const std::string per_minute = Tis(" คำ/นาที");
-  DrawEmbossed(170, 295, white + speed_label + thai_speed + "      " + english_speed + per_minute + black,
+  DrawEmbossed(169, 294, white + speed_label + thai_speed + "      " + english_speed + per_minute + black,
                speed_label + thai_speed + "      " + english_speed + per_minute);
 
   ButtonPressed = 0;
@@ -87,7 +81,7 @@ void ReportOneStudent() {
   DrawPanel(270, 335, 340, 360, 1, 2, 5);
   DrawMarkup(297, 336, "Ok", false);
   plat::Delay(100);
-  FillBox(150, 140, 460, 370, 7);
+  FillBox(150, 140, 460, 370, LightGrey);
 }
 
 void ReportAllStudents() {
@@ -95,18 +89,17 @@ void ReportAllStudents() {
   // Only active students (see SelectStudent).
   std::vector<int16_t> records;
   ListActiveStudents(records);
-  int count = static_cast<int>(records.size());
+  const int count = static_cast<int>(records.size());
   if (count <= 0) {
     ShowWarning(140, 170, Message(Tis("    ไม่สามารถออกรายงานได้เนื่องจาก"), Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล")));
     return;
   }
-  int k = 1;
   DrawWindow(100, 100, 510, 355, 1, MenuCaption(CurrentMenu, 2), MessageBlock{});
   const std::string total = Tis("  จำนวนรายชื่อนักศึกษาทั้งหมด  ");
   const std::string people = Tis("  คน");
   const std::string count_text = std::to_string(count);
-  DrawMarkup(114, 132, "\0036\x03" + total + count_text + people, false);
-  DrawMarkup(115, 133, "\0030" + total + "\0033\x03" + count_text + "\0030" + people, false);
+  DrawEmbossed(114, 132, "\0036\x03" + total + count_text + people,
+               "\0030" + total + "\0033\x03" + count_text + "\0030" + people);
   SetColour(Black);
   ButtonPressed = 0;
   const std::string esc = "  Esc  ", down = "   \x81   ", up = "   \x80   ";
@@ -115,8 +108,7 @@ void ReportAllStudents() {
   DrawClickableButton(406, 300, up, 12, UpKey);
   DrawFrame(255, 293, 490, 345, 2, 1);
   const std::string labels = Tis("  ออก    ถัดไป   ก่อนหน้า");
-  DrawMarkup(280, 325, "\0036\x03" + labels, false);
-  DrawMarkup(281, 326, "\0038" + labels, false);
+  DrawEmbossed(280, 325, "\0036\x03" + labels, "\0038" + labels);
   DrawGroupFrame(115, 160, 325, 200, 9, "Name");
   DrawGroupFrame(340, 160, 490, 200, 9, "Date");
   DrawGroupFrame(115, 215, 290, 280, 9, "Thai");
@@ -125,15 +117,12 @@ void ReportAllStudents() {
 
   const std::string lesson_label = Tis("บทที่     : ");
   const std::string speed_label = Tis("ความเร็ว : ");
-  for (;;) {
-    // The list is made again should another tutor have changed the files.
-    if (!ReadListedStudent(records, k)) break;
-    count = static_cast<int>(records.size());
-    FillBox(120, 168, 320, 195, 7);
-    FillBox(345, 168, 485, 195, 7);
-    FillBox(120, 223, 275, 275, 7);
-    FillBox(315, 223, 485, 275, 7);
-    FillBox(120, 308, 235, 335, 7);
+  const auto show = [&](int k) {
+    FillBox(120, 168, 320, 195, LightGrey);
+    FillBox(345, 168, 485, 195, LightGrey);
+    FillBox(120, 223, 275, 275, LightGrey);
+    FillBox(315, 223, 485, 275, LightGrey);
+    FillBox(120, 308, 235, 335, LightGrey);
     const StudentRecord& r = StudentBuffer;
     DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + r.Name + "\0030", false);
     // The colour set before the date stays for the lessons, speeds and time.
@@ -144,18 +133,13 @@ void ReportAllStudents() {
     DrawMarkup(320, 252, speed_label + SpeedText(r.EngSpeed) + " WPM", false);
     DrawMarkup(135, 310, r.Time + Tis(" น."), false);
     SetColour(Black);
-
-    const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
-    if (code == KeyUp) {
+  };
+  const auto pressed = [&](uint8_t code) {
+    if (code == KeyUp)
       PressReportButton(406, up, true);
-      k = k == 1 ? count : k - 1;
-    } else if (code == KeyDown) {
+    else
       PressReportButton(341, down, true);
-      k = k == count ? 1 : k + 1;
-    } else {
-      if (code == KeyEsc) PressReportButton(276, esc, false);
-      break;
-    }
-  }
-  FillBox(100, 100, 510, 355, 7);
+  };
+  if (BrowseStudents(records, show, pressed) == KeyEsc) PressReportButton(276, esc, false);
+  FillBox(100, 100, 510, 355, LightGrey);
 }

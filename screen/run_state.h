@@ -14,13 +14,17 @@ constexpr int16_t MinimumSpeedLow = 20;
 constexpr int16_t MinimumSpeedHigh = 80;
 constexpr int16_t StartMinimumSpeed = 25;
 
+// The menu languages, as KLtt.ini stores them.
+constexpr uint8_t ThaiMenus = 1;
+constexpr uint8_t EnglishMenus = 2;
+
 struct RunState {
   // The five settings of KLtt.ini, in file order.
   uint8_t ThaiKeyboardMode = 0;  // 1: keys give Kedmanee Thai letters
   uint8_t SoundOn = 0;
-  uint8_t MenuColour = 1;    // 0..14, the pull-down highlight
-  uint8_t MenuLanguage = 1;  // 1 Thai, 2 English
-  uint8_t TipNumber = 0;     // the tip shown last, 0..25
+  uint8_t MenuColour = 1;            // 0..14, the pull-down highlight
+  uint8_t MenuLanguage = ThaiMenus;  // or EnglishMenus
+  uint8_t TipNumber = 0;             // the tip shown last, 0..25
 
   // The minimum speed a line must reach, this run only.
   int16_t MinimumSpeed = StartMinimumSpeed;

@@ -3,7 +3,7 @@
 // Kedmanee on the US keys 0x21..0x7D; 0 elsewhere (control keys, space,
 // tilde and everything from 0x7F up).
 // clang-format off
-const uint8_t ThaiKeyMap[256] = {
+const std::array<uint8_t, 256> ThaiKeyMap = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x00..0x0F
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x10..0x1F
     0,                                               // space

@@ -2,10 +2,11 @@
 // TIS-620 byte it gives in Thai mode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Defined for 0x21..0x7D; 0 for tilde and everything from 0x7F up.
-extern const uint8_t ThaiKeyMap[256];
+extern const std::array<uint8_t, 256> ThaiKeyMap;
 
 // In Thai mode a key character in 0x21..0xFF becomes ThaiKeyMap[c]; every
 // other character (space, Enter, Backspace, Esc, ...) stays as it is.

@@ -4,6 +4,7 @@
 #include "screen/widgets.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -14,9 +15,8 @@
 #include "screen/tis620.h"
 
 // Face, light edge and dark edge of each panel style (index 0 unused).
-const PanelColours PanelStyles[9] = {
-    {0, 0, 0}, {2, 10, 0}, {3, 11, 8}, {4, 12, 0}, {5, 13, 0}, {7, 15, 8}, {1, 9, 0}, {0, 7, 0}, {15, 15, 8},
-};
+const std::array<PanelColours, 9> PanelStyles = {
+    {{0, 0, 0}, {2, 10, 0}, {3, 11, 8}, {4, 12, 0}, {5, 13, 0}, {7, 15, 8}, {1, 9, 0}, {0, 7, 0}, {15, 15, 8}}};
 
 namespace {
 
@@ -75,6 +75,11 @@ constexpr plat::PcKey CancelKey = {'p', 25};
 void FillBox(int x1, int y1, int x2, int y2, int colour) {
   plat::SetFillColour(colour);
   plat::Bar(x1, y1, x2, y2);
+}
+
+void DrawEmbossed(int x, int y, const std::string& rim, const std::string& text) {
+  DrawMarkup(x, y, rim, false);
+  DrawMarkup(x + 1, y + 1, text, false);
 }
 
 void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style) {
@@ -175,7 +180,7 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, const std::str
   auto centre_x = [&](const std::string& s) { return (x1 + x2) / 2 - TextWidth(s) / 2; };
 
   ButtonPressed = 0;
-  FillBox(x1, y1, x2, y2, 0);
+  FillBox(x1, y1, x2, y2, Black);
   DrawPanel(x1 + 1, y1 + 1, x2 - 1, y2, 1, 2, 5);
 
   // The title strip: a sunken panel filled with the title colour.
@@ -185,9 +190,9 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, const std::str
 
   // The close box has no key of its own; a click on it is Esc.
   DrawPanel(x1 + 9, y1 + 8, x1 + 29, y1 + 27, 1, 1, 5);
-  FillBox(x1 + 15, y1 + 16, x1 + 24, y1 + 18, 8);
-  FillBox(x1 + 14, y1 + 15, x1 + 23, y1 + 17, 0);
-  FillBox(x1 + 15, y1 + 16, x1 + 22, y1 + 16, 15);
+  FillBox(x1 + 15, y1 + 16, x1 + 24, y1 + 18, DarkGrey);
+  FillBox(x1 + 14, y1 + 15, x1 + 23, y1 + 17, Black);
+  FillBox(x1 + 15, y1 + 16, x1 + 22, y1 + 16, White);
 
   SetColour(White);
   DrawMarkup(centre_x(shown_title), y1 + 7, shown_title, false);
@@ -207,7 +212,7 @@ void DrawWindow(int x1, int y1, int x2, int y2, int title_colour, const std::str
 
 void ShowWarning(int x, int y, const MessageBlock& lines) {
   if (SoundOn) Beep(1000, 100);
-  const std::string title = MenuLanguage == 1 ? Tis("\x02  คำเตือน\x01") : std::string("Warning");
+  const std::string title = MenuLanguage == ThaiMenus ? Tis("\x02  คำเตือน\x01") : std::string("Warning");
   DrawWindow(x, y, x + 350, y + 130, 4, title, lines);
   DrawFrame(x + 8, y + 33, x + 342, y + 123, 2, 1);
   SetColour(Black);
@@ -219,7 +224,7 @@ void ShowWarning(int x, int y, const MessageBlock& lines) {
   ButtonPressed = 1;
   DrawButton(x + 135, y + 90, OkCaption(), 10);
   plat::Delay(150);
-  FillBox(x, y, x + 350, y + 130, 7);
+  FillBox(x, y, x + 350, y + 130, LightGrey);
 }
 
 bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& lines) {
@@ -260,14 +265,14 @@ bool ConfirmBox(int x, int y, const std::string& title, const MessageBlock& line
       selection = Cancel;
     }
     if (selection == Ok) {
-      FillBox(x + 108, y + 88, x + 181, y + 115, 7);
+      FillBox(x + 108, y + 88, x + 181, y + 115, LightGrey);
       SetColour(Black);
       DrawClickableButton(x + 110, y + 90, CancelCaption(), 10, CancelKey);
       DrawMarkup(x + 122, y + 92, Tis("\x02ย\x01"), false);
       BlackRectangle(x + 25, y + 90, x + 94, y + 113);
       answer = true;
     } else if (selection == Cancel) {
-      FillBox(x + 23, y + 88, x + 96, y + 115, 7);
+      FillBox(x + 23, y + 88, x + 96, y + 115, LightGrey);
       SetColour(Black);
       DrawClickableButton(x + 25, y + 90, OkCaption(), 10, OkKey);
       DrawMarkup(x + 45, y + 92, Tis("\x02ต\x01"), false);
@@ -295,11 +300,11 @@ void DrawThaiFlag(int x, int y) {
   SetColour(Black);
   ButtonPressed = 0;
   DrawPanel(x, y, x + 30, y + 19, 1, 1, 5);
-  FillBox(x + 5, y + 3, x + 25, y + 5, 12);
-  FillBox(x + 5, y + 6, x + 25, y + 7, 15);
-  FillBox(x + 5, y + 8, x + 25, y + 10, 1);
-  FillBox(x + 5, y + 11, x + 25, y + 12, 15);
-  FillBox(x + 5, y + 13, x + 25, y + 15, 12);
+  FillBox(x + 5, y + 3, x + 25, y + 5, LightRed);
+  FillBox(x + 5, y + 6, x + 25, y + 7, White);
+  FillBox(x + 5, y + 8, x + 25, y + 10, Blue);
+  FillBox(x + 5, y + 11, x + 25, y + 12, White);
+  FillBox(x + 5, y + 13, x + 25, y + 15, LightRed);
 }
 
 void DrawEnglishFlag(int x, int y) {
@@ -321,8 +326,8 @@ void DrawSmiley(int x, int y) {
   ColouredLine(x + 10, y + 10, x + 19, y + 10, 14);
   SetColour(Black);
   plat::Arc(x + 10, y + 9, 225, 320, 6);
-  FillBox(x + 5, y + 7, x + 6, y + 8, 0);
-  FillBox(x + 14, y + 7, x + 15, y + 8, 0);
+  FillBox(x + 5, y + 7, x + 6, y + 8, Black);
+  FillBox(x + 14, y + 7, x + 15, y + 8, Black);
 }
 
 void RegisterButtonClick(int x, int y, const std::string& caption, int extra_height, plat::PcKey key) {

@@ -2,6 +2,7 @@
 // confirmation boxes and the three badges.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,9 @@ void DrawPanel(int x1, int y1, int x2, int y2, int outline, int bevel, int style
 void DrawButton(int x, int y, const std::string& caption, int extra_height);
 // kind 0 and 2: dark grey, 1: black.
 void DrawFrame(int x1, int y1, int x2, int y2, int kind, int sunken);
+// Engraved text: `rim` (the text in its light colour) at (x, y), then `text`
+// over it one pixel right and down.
+void DrawEmbossed(int x, int y, const std::string& rim, const std::string& text);
 void DrawEtchedHLine(int x, int y, int length);
 void DrawEtchedVLine(int x, int y, int length);
 void DrawGroupFrame(int x1, int y1, int x2, int y2, int caption_colour, const std::string& caption);
@@ -49,4 +53,4 @@ struct PanelColours {
   uint8_t light;
   uint8_t dark;
 };
-extern const PanelColours PanelStyles[9];  // index 1..8
+extern const std::array<PanelColours, 9> PanelStyles;  // index 1..8

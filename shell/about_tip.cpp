@@ -23,15 +23,14 @@ bool IsTipMarker(const std::string& line) { return line == "[TIP]"; }
 void DrawEngraved(int x, int y, const std::string& text, bool bold) {
   const std::string open = bold ? "\x02" : "";
   const std::string close = bold ? "\x01" : "";
-  DrawMarkup(x, y, open + "\0036\x03" + text + close, false);
-  DrawMarkup(x + 1, y + 1, open + "\0030" + text + close, false);
+  DrawEmbossed(x, y, open + "\0036\x03" + text + close, open + "\0030" + text + close);
 }
 
 }  // namespace
 
 void ShowAbout(int x, int y) {
   CloseMenu();
-  const std::string title = (MenuLanguage == 1 ? "    " : "") + MenuCaption(CurrentMenu, 1);
+  const std::string title = (MenuLanguage == ThaiMenus ? "    " : "") + MenuCaption(CurrentMenu, 1);
   DrawWindow(x, y, x + 350, y + 250, 5, title, MessageBlock{});
   DrawSmiley(x + 27, y + 53);
 
@@ -47,7 +46,7 @@ void ShowAbout(int x, int y) {
   ButtonPressed = 0;
   DrawEtchedHLine(x + 15, y + 200, 319);
   ReadKeyCode(LastKey);
-  FillBox(x, y, x + 350, y + 250, 7);
+  FillBox(x, y, x + 350, y + 250, LightGrey);
 }
 
 void ShowTipOfTheDay() {
@@ -65,11 +64,11 @@ void ShowTipOfTheDay() {
     if (IsTipMarker(line) && ++markers == TipNumber) found = true;
   }
 
-  const std::string title = (MenuLanguage == 1 ? "  " : "") + MenuCaption(5, 2);
+  const std::string title = (MenuLanguage == ThaiMenus ? "  " : "") + MenuCaption(OtherMenu, 2);
   DrawWindow(140, 100, 500, 350, 1, title, MessageBlock{});
   DrawFrame(150, 135, 490, 300, 2, 0);
-  FillBox(155, 140, 485, 295, 0);
-  FillBox(156, 141, 484, 294, 15);
+  FillBox(155, 140, 485, 295, Black);
+  FillBox(156, 141, 484, 294, White);
   SetColour(Black);
   const std::string ok = Tis("  ตกลง  ");
   DrawClickableButton(285, 315, ok, 10, EnterKey);  // any key closes the tip
@@ -84,5 +83,5 @@ void ShowTipOfTheDay() {
   ButtonPressed = 1;
   DrawButton(285, 315, ok, 10);
   plat::Delay(150);
-  FillBox(140, 100, 500, 350, 7);
+  FillBox(140, 100, 500, 350, LightGrey);
 }

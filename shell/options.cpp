@@ -17,7 +17,7 @@
 namespace {
 
 void DrawSpeedValue() {
-  FillBox(301, 186, 354, 204, 8);
+  FillBox(301, 186, 354, 204, DarkGrey);
   DrawMarkup(335, 185, "\0036\x03" + std::to_string(MinimumSpeed), false);
 }
 
@@ -30,7 +30,7 @@ void DrawSwatch(int c) {
 void MarkSwatch(int c) {
   const int x = 100 + 30 * c;
   DrawFrame(x - 3, 197, x + 23, 223, 2, 1);
-  FillBox(x, 200, x + 20, 220, 7);
+  FillBox(x, 200, x + 20, 220, LightGrey);
   FillBox(x + 1, 201, x + 19, 219, c);
 }
 
@@ -52,16 +52,12 @@ void SetMinimumSpeed() {
   ButtonPressed = 0;
   DrawFootButtons();
 
-  DrawMarkup(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), false);
-  DrawMarkup(181, 266, "\0038" + Tis(" ยกเลิก    ตกลง"), false);
-  DrawMarkup(334, 263, "\0036\x03-       +", false);
-  DrawMarkup(335, 264, "\0038-       +", false);
-  DrawMarkup(200, 145, "\0036\x03" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
-  DrawMarkup(201, 146, "\0038" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), false);
+  DrawEmbossed(180, 265, "\0036\x03" + Tis(" ยกเลิก    ตกลง"), "\0038" + Tis(" ยกเลิก    ตกลง"));
+  DrawEmbossed(334, 263, "\0036\x03-       +", "\0038-       +");
+  DrawEmbossed(200, 145, "\0036\x03" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"), "\0038" + Tis(" กำหนดความเร็วในการพิมพ์ต่ำสุด"));
 
   DrawFrame(165, 170, 443, 220, 0, 0);
-  DrawMarkup(210, 184, "\0036\x03" + Tis(" ความเร็ว :         WPM"), false);
-  DrawMarkup(211, 185, "\0038" + Tis(" ความเร็ว :         WPM"), false);
+  DrawEmbossed(210, 184, "\0036\x03" + Tis(" ความเร็ว :         WPM"), "\0038" + Tis(" ความเร็ว :         WPM"));
   DrawFrame(300, 185, 355, 205, 1, 1);
   DrawSpeedValue();
 
@@ -85,21 +81,21 @@ void SetMinimumSpeed() {
     PressFootButton(code, true);
     break;
   }
-  FillBox(145, 105, 465, 300, 7);
+  FillBox(145, 105, 465, 300, LightGrey);
 }
 
 void DeleteAllData() {
   CloseMenu();
   ReadStudentRecord(0);
-  if (StudentBuffer.Status == 1) {
+  if (StudentBuffer.Status == StatusActive) {
     ShowWarning(140, 170, Message(Tis("   ไม่สามารถลบข้อมูลได้"), Tis("          เนื่องจากยังไม่มีข้อมูลในไฟล์ข้อมูล")));
     return;
   }
-  const std::string title = (MenuLanguage == 1 ? "   " : "") + MenuCaption(CurrentMenu, 3);
+  const std::string title = (MenuLanguage == ThaiMenus ? "   " : "") + MenuCaption(CurrentMenu, 3);
   if (SoundOn != 0) Beep(1000, 200);
   if (!ConfirmBox(210, 150, title, Message(Tis("     คุณต้องการลบข้อมูลในไฟล์"), "?"))) return;
   CurrentStudentName.clear();
-  FillBox(101, 451, 269, 470, 8);
+  FillBox(101, 451, 269, 470, DarkGrey);
   CreateStudentFiles();
 }
 
@@ -131,12 +127,12 @@ void ChooseMenuColour() {
     MarkSwatch(c);
     FillBox(222, 238, 418, 258, c);
   }
-  FillBox(90, 150, 550, 275, 7);
+  FillBox(90, 150, 550, 275, LightGrey);
 }
 
 void ToggleMenuLanguage() {
   CloseMenu();
-  MenuLanguage = MenuLanguage == 1 ? 2 : 1;
+  MenuLanguage = MenuLanguage == ThaiMenus ? EnglishMenus : ThaiMenus;
   if (SoundOn != 0) Beep(500, 100);
   DrawMenuBar();
   UpdateSoundCaption();

@@ -49,8 +49,7 @@ void ShowTitleScreen(int x, int y) {
   DrawMarkup(x + 70, y + 170, "\0030" + MakerFacultyLine(), false);
   DrawMarkup(x + 75, y + 195, "\0030\x02    " + MakerInstitutionLine(), false);
   // The credit in light cyan under a black copy one pixel right and down.
-  DrawMarkup(x + 19, y + 224, "\0032\x03\x01" + MakerCreditLine(), false);
-  DrawMarkup(x + 20, y + 225, "\0030\x01" + MakerCreditLine(), false);
+  DrawEmbossed(x + 19, y + 224, "\0032\x03\x01" + MakerCreditLine(), "\0030\x01" + MakerCreditLine());
 
   ReadKeyCode(LastKey);  // any key; it goes no further
 }
@@ -65,10 +64,8 @@ void DrawMainScreen() {
   // The work area; its frame leaves the drawing colour white for the label.
   DrawFrame(7, 32, 632, 444, 2, 1);
   // The status line stays English in both menu languages.
-  DrawMarkup(20, 450, "Student :", false);
-  DrawMarkup(21, 451, "\0038Student :", false);
+  DrawEmbossed(20, 450, "Student :", "\0038Student :");
   DrawFrame(100, 450, 270, 471, 1, 1);
-  FillBox(101, 451, 269, 470, 8);
-  DrawMarkup(550, 449, "\0036\003Esc=Menu", false);
-  DrawMarkup(551, 450, "\0038Esc=Menu", false);
+  FillBox(101, 451, 269, 470, DarkGrey);
+  DrawEmbossed(550, 449, "\0036\003Esc=Menu", "\0038Esc=Menu");
 }

@@ -24,21 +24,21 @@ void ResetRunState() {
 }
 
 void WireMenuCommands() {
-  SetMenuCommand(1, 1, [] { RegisterStudent(155, 169); });
-  SetMenuCommand(1, 2, SelectStudent);
-  SetMenuCommand(1, 3, ConfirmDeleteStudent);
-  SetMenuCommand(1, 4, [] { RenameStudent(155, 169); });
-  SetMenuCommand(2, 1, [] { RunLesson(Course::Thai); });
-  SetMenuCommand(2, 2, [] { RunLesson(Course::English); });
-  SetMenuCommand(3, 1, ReportOneStudent);
-  SetMenuCommand(3, 2, ReportAllStudents);
-  SetMenuCommand(4, 1, ToggleSound);
-  SetMenuCommand(4, 2, SetMinimumSpeed);
-  SetMenuCommand(4, 3, DeleteAllData);
-  SetMenuCommand(4, 4, ChooseMenuColour);
-  SetMenuCommand(4, 5, ToggleMenuLanguage);
-  SetMenuCommand(5, 1, [] { ShowAbout(145, 125); });
-  SetMenuCommand(5, 2, ShowTipOfTheDay);
+  SetMenuCommand(FileMenu, 1, [] { RegisterStudent(155, 169); });
+  SetMenuCommand(FileMenu, 2, SelectStudent);
+  SetMenuCommand(FileMenu, 3, ConfirmDeleteStudent);
+  SetMenuCommand(FileMenu, 4, [] { RenameStudent(155, 169); });
+  SetMenuCommand(LessonsMenu, 1, [] { RunLesson(Course::Thai); });
+  SetMenuCommand(LessonsMenu, 2, [] { RunLesson(Course::English); });
+  SetMenuCommand(ReportMenu, 1, ReportOneStudent);
+  SetMenuCommand(ReportMenu, 2, ReportAllStudents);
+  SetMenuCommand(OptionMenu, 1, ToggleSound);
+  SetMenuCommand(OptionMenu, 2, SetMinimumSpeed);
+  SetMenuCommand(OptionMenu, 3, DeleteAllData);
+  SetMenuCommand(OptionMenu, 4, ChooseMenuColour);
+  SetMenuCommand(OptionMenu, 5, ToggleMenuLanguage);
+  SetMenuCommand(OtherMenu, 1, [] { ShowAbout(145, 125); });
+  SetMenuCommand(OtherMenu, 2, ShowTipOfTheDay);
 }
 
 int RunTutor() {

@@ -328,7 +328,7 @@ void BlankFilesInMemory(StudentFiles& files) {
   WriteBucket(files.index, 0, bucket);
   StudentRecord record = BlankStudentRecord();
   for (int16_t n = 1; n < StudentDataRecords; ++n) WriteData(files.data, n, record);
-  record.Status = 1;
+  record.Status = StatusActive;
   WriteData(files.data, 0, record);
 }
 
@@ -422,7 +422,7 @@ void RebuildIndex(StudentFiles& files) {
   const int16_t next = ReadDataCounter(files.data, header);
   for (int16_t r = 1; r < next; ++r) {
     const StudentRecord record = ReadData(files.data, r);
-    if (record.Status != 1) continue;
+    if (record.Status != StatusActive) continue;
     ChainSpot spot = SearchChain(fresh.index, record.Name);
     if (!spot.found && TakeOverflowBucket(fresh.index, spot)) WriteSlot(fresh.index, spot, record.Name, r);
   }
@@ -444,7 +444,8 @@ int16_t CheckData(const StoreFile& data) {
   const int32_t last = std::min<int32_t>(data.Records() - 1, MaxStudents);
   for (int32_t r = 1; r <= last; ++r) {
     const int16_t status = GetInt16(data.image.data() + static_cast<size_t>(r) * StudentRecordSize);
-    const bool sound = r < next ? (status == 1 || status == 2) : (status == 0 || (r == next && status == 1));
+    const bool sound = r < next ? (status == StatusActive || status == StatusDeleted)
+                                : (status == StatusBlank || (r == next && status == StatusActive));
     if (!sound) Damaged(data);
   }
   return next;
@@ -472,7 +473,8 @@ std::vector<NameAndRecord> ActiveOfData(const StoreFile& data, int16_t next) {
 // counter or sits in the chain of another hash, or the index header would
 // hand out a bucket a chain already uses.
 bool IndexedOfChains(const StoreFile& index, int16_t next, std::vector<NameAndRecord>& indexed) {
-  bool visited[StudentIndexRecords] = {};
+  // Every b below is a chain head or a link BucketBytes has checked.
+  std::array<bool, StudentIndexRecords> visited = {};
   int16_t last_linked = 0;
   for (int16_t chain = 1; chain < FirstOverflowBucket; ++chain) {
     for (int16_t b = chain; b != 0;) {
@@ -516,7 +518,7 @@ bool LookUp(StudentFiles& files, const std::string& name, ChainSpot& spot, Stude
   spot = SearchChain(files.index, name);
   if (!spot.found) return false;
   record = ReadData(files.data, spot.record_number);
-  if (record.Status != 1 || record.Name != name) Damaged(files.index);
+  if (record.Status != StatusActive || record.Name != name) Damaged(files.index);
   return true;
 }
 
@@ -531,7 +533,7 @@ uint8_t AddToFiles(StudentFiles& files, const std::string& name) {
   const int16_t r = ReadDataCounter(files.data, header);
   if (r > MaxStudents) return StudentFilesFull;
   if (!TakeOverflowBucket(files.index, spot)) return StudentFilesFull;
-  StudentBuffer.Status = 1;
+  StudentBuffer.Status = StatusActive;
   StudentBuffer.Name = name;
   WriteData(files.data, r, StudentBuffer);
   PutInt16(header, static_cast<int16_t>(r + 1));
@@ -592,7 +594,7 @@ uint8_t DeleteStudent(const std::string& name) {
     return StudentPresentOrAbsent;
   }
   StudentBuffer = record;
-  StudentBuffer.Status = 2;
+  StudentBuffer.Status = StatusDeleted;
   WriteData(files.data, spot.record_number, StudentBuffer);
   Flush(files.data);
   spot.bucket.Slots[spot.slot].RecordNumber = 0;
@@ -637,7 +639,7 @@ void ListActiveStudents(std::vector<int16_t>& records) {
   OpenStore(data, DataFileName, StudentRecordSize, true, true);
   const int16_t next = CheckData(data);
   for (int16_t r = 1; r < next; ++r)
-    if (ReadData(data, r).Status == 1) records.push_back(r);
+    if (ReadData(data, r).Status == StatusActive) records.push_back(r);
   CloseStore(data);
 }
 
@@ -646,7 +648,7 @@ bool ReadListedStudent(std::vector<int16_t>& records, int& k) {
     if (records.empty()) return false;
     k = std::clamp(k, 1, static_cast<int>(records.size()));
     ReadStudentRecord(records[static_cast<size_t>(k - 1)]);
-    if (StudentBuffer.Status == 1) return true;
+    if (StudentBuffer.Status == StatusActive) return true;
     ListActiveStudents(records);
   }
   return false;
@@ -664,7 +666,7 @@ void CreateStudentFiles() {
   WriteOut(files.data);
   plat::CloseRecordFile(lock);
   StudentBuffer = BlankStudentRecord();
-  StudentBuffer.Status = 1;
+  StudentBuffer.Status = StatusActive;
 }
 
 void CompactStudentFiles() {
@@ -677,7 +679,7 @@ void CompactStudentFiles() {
   std::vector<StudentRecord> active;
   for (int16_t r = 1; r < next; ++r) {
     StudentRecord record = ReadData(data, r);
-    if (record.Status == 1) active.push_back(std::move(record));
+    if (record.Status == StatusActive) active.push_back(std::move(record));
   }
   // Student.bak: record 0 all zeros, then the copies from record 1 on.
   {
@@ -691,7 +693,7 @@ void CompactStudentFiles() {
   BlankFilesInMemory(files);
   // With no one left the buffer is left blank and active.
   StudentBuffer = BlankStudentRecord();
-  StudentBuffer.Status = 1;
+  StudentBuffer.Status = StatusActive;
   for (const StudentRecord& record : active) {
     StudentBuffer = record;
     AddToFiles(files, record.Name);

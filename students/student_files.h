@@ -3,6 +3,7 @@
 // closes what it needs; a file failure stops the program with its I/O error.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +11,15 @@
 // The longest name the files hold.
 constexpr int StudentNameLength = 20;
 
+// The Status of a student record: never used, a student, a deleted student
+// (kept until a compaction).
+constexpr int16_t StatusBlank = 0;
+constexpr int16_t StatusActive = 1;
+constexpr int16_t StatusDeleted = 2;
+
 // One record of Student.dtb and Student.bak (64 bytes on disk).
 struct StudentRecord {
-  int16_t Status = 0;  // 0 blank, 1 active, 2 deleted; record 0: next record
+  int16_t Status = 0;  // StatusBlank, StatusActive or StatusDeleted; record 0: next record
   std::string Name;    // string[20]
   std::string Date;    // string[11]
   std::string Time;    // string[8]
@@ -35,7 +42,7 @@ struct StudentIndexEntry {
 // string[3] "XXX" and the link to the next bucket of the chain (0 = end). In
 // record 0, the index header, the link is the next overflow bucket to hand out.
 struct IndexBucket {
-  StudentIndexEntry Slots[23];
+  std::array<StudentIndexEntry, 23> Slots;
   std::string Reserved;
   int16_t Link = 0;
 };

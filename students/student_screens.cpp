@@ -4,6 +4,7 @@
 // through the student file operations.
 #include "students/student_screens.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,8 +68,8 @@ void ShowFilesFull() {
 
 // The caption of File menu item `item` as a window title.
 std::string FileTitle(int item, const char* thai_prefix) {
-  const std::string& caption = MenuCaption(1, item);
-  return MenuLanguage == 1 ? thai_prefix + caption : caption;
+  const std::string& caption = MenuCaption(FileMenu, item);
+  return MenuLanguage == ThaiMenus ? thai_prefix + caption : caption;
 }
 
 // The register and rename window: the title strip, the keyboard hint, the
@@ -78,22 +79,20 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
   DrawWindow(x, y, x + 300, y + 120, 1, title, MessageBlock{});
   DrawFrame(x + 8, y + 35, x + 290, y + 88, 2, 1);
   DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
-  DrawMarkup(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), false);
-  DrawMarkup(x + 81, y + 94, Tis("\0038 Esc : ไทย-อังกฤษ"), false);
-  DrawMarkup(x + 19, y + 51, label_white, false);
-  DrawMarkup(x + 20, y + 52, label_brown, false);
+  DrawEmbossed(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), Tis("\0038 Esc : ไทย-อังกฤษ"));
+  DrawEmbossed(x + 19, y + 51, label_white, label_brown);
   DrawFrame(x + 80, y + 49, x + 281, y + 75, 1, 1);
   FillBox(x + 81, y + 50, x + 280, y + 74, FieldColour);
 }
 
-void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, 7); }
+void RemoveNameWindow(int x, int y) { FillBox(x - 2, y - 2, x + 302, y + 125, LightGrey); }
 
 // The name typed into the field, Thai keyboard first.
 std::string TypeName() {
   return EditLine(FieldColumn, FieldRow, StudentNameLength, FieldColour, 'T').substr(0, StudentNameLength);
 }
 
-void ClearStudentBox() { FillBox(101, 451, 269, 470, 8); }
+void ClearStudentBox() { FillBox(101, 451, 269, 470, DarkGrey); }
 
 }  // namespace
 
@@ -128,8 +127,8 @@ void ShowStudentMissing(bool progress) {
 }
 
 std::string DateText() {
-  static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::array<const char*, 12> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const plat::CalendarDate date = plat::GetDate();
   const int month = date.month >= 1 && date.month <= 12 ? date.month : 1;
   return std::to_string(date.day) + " " + months[month - 1] + " " + std::to_string(date.year);
@@ -188,51 +187,55 @@ void SelectStudent() {
   // compaction that did not get through.
   std::vector<int16_t> records;
   ListActiveStudents(records);
-  int count = static_cast<int>(records.size());
+  const int count = static_cast<int>(records.size());
   if (count <= 0) {
     ShowWarning(WarningX, WarningY, Message(Tis("        ยังไม่มีรายชื่อในแฟ้มข้อมูล"), Tis("    กรุณาเลือกรายการลงทะเบียนก่อน")));
     return;
   }
   const std::string count_text = std::to_string(count);
 
-  int k = 1;
   DrawWindow(150, 110, 460, 295, 1, MenuCaption(1, 2), MessageBlock{});
-  DrawMarkup(154, 144, Tis("\0036\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"), false);
-  DrawMarkup(155, 145, Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"), false);
+  DrawEmbossed(154, 144, Tis("\0036\x03  จำนวนรายชื่อทั้งหมด  ") + count_text + Tis("  คน"),
+               Tis("\0030  จำนวนรายชื่อทั้งหมด  \0033\x03") + count_text + "\0030" + Tis("  คน"));
   SetColour(Black);
   ButtonPressed = 0;
   DrawFootButtons();
-  DrawMarkup(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
-  DrawMarkup(181, 266, Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), false);
+  DrawEmbossed(180, 265, Tis("\0036\x03 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"), Tis("\0038 ยกเลิก    ตกลง    ถัดไป   ก่อนหน้า"));
   DrawGroupFrame(175, 178, 432, 223, 9, "Name");
 
-  for (;;) {
-    // The list is made again should another tutor have changed the files.
-    if (!ReadListedStudent(records, k)) break;
-    count = static_cast<int>(records.size());
-    FillBox(177, 185, 430, 222, 7);
-    DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
+  const uint8_t code = BrowseStudents(
+      records,
+      [](int k) {
+        FillBox(177, 185, 430, 222, LightGrey);
+        DrawMarkup(205, 190, std::to_string(k) + ".  " + "\0035" + StudentBuffer.Name + "\0030", false);
+      },
+      [](uint8_t pressed) { PressFootButton(pressed, true); });
+  if (code == KeyEnter) {
+    PressFootButton(code, true);
+    CurrentStudentName = StudentBuffer.Name;
+    ShowStudentName();
+  } else {
+    PressFootButton(code, false);
+  }
+  FillBox(145, 105, 465, 300, LightGrey);
+}
 
+uint8_t BrowseStudents(std::vector<int16_t>& records, const std::function<void(int k)>& show,
+                       const std::function<void(uint8_t code)>& pressed) {
+  int k = 1;
+  for (;;) {
+    if (!ReadListedStudent(records, k)) return 0;
+    const int count = static_cast<int>(records.size());
+    show(k);
     // The code alone decides: H and P act as Up and Down.
     const uint8_t code = ReadKeyCodeUntil({KeyEnter, KeyEsc, KeyUp, KeyDown});
-
-    if (code == KeyUp) {
-      PressFootButton(code, true);
+    if (code != KeyUp && code != KeyDown) return code;
+    pressed(code);
+    if (code == KeyUp)
       k = k == 1 ? count : k - 1;
-    } else if (code == KeyDown) {
-      PressFootButton(code, true);
+    else
       k = k == count ? 1 : k + 1;
-    } else if (code == KeyEnter) {
-      PressFootButton(code, true);
-      CurrentStudentName = StudentBuffer.Name;
-      ShowStudentName();
-      break;
-    } else {
-      PressFootButton(code, false);
-      break;
-    }
   }
-  FillBox(145, 105, 465, 300, 7);
 }
 
 void ConfirmDeleteStudent() {
@@ -301,7 +304,7 @@ void RenameStudent(int x, int y) {
     // tutor have taken the name or the last room meanwhile, the old name
     // stays.
     StudentBuffer.Name = CurrentStudentName;
-    StudentBuffer.Status = 1;
+    StudentBuffer.Status = StatusActive;
     const uint8_t added = AddStudent(CurrentStudentName);
     if (added != StudentDone) {
       refuse(added == StudentPresentOrAbsent);

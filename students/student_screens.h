@@ -2,7 +2,10 @@
 // the student box of the status line.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 void RegisterStudent(int x, int y);
 void SelectStudent();
@@ -20,5 +23,12 @@ void ShowStudentName();
 // then no student is current. `progress` says that the progress just made
 // could not be stored.
 void ShowStudentMissing(bool progress);
+// The browser of the student list and of the overall report: student k of
+// `records` (from the first) read into StudentBuffer and drawn by `show`, Up
+// and Down going round the list (`pressed` shows the button of that key),
+// until Enter or Esc, which it returns; 0 when no student is left. The list
+// is made again should another tutor have changed the files.
+uint8_t BrowseStudents(std::vector<int16_t>& records, const std::function<void(int k)>& show,
+                       const std::function<void(uint8_t code)>& pressed);
 std::string DateText();  // "5 Jan 2026"
 std::string TimeText();  // "09:05:07"

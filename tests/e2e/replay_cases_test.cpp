@@ -115,6 +115,6 @@ TEST_P(ReplayCaseTest, Checks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replay, ReplayCaseTest, ::testing::ValuesIn(ReadCases()),
-                         [](const ::testing::TestParamInfo<ReplayCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ReplayCase>& case_info) { return case_info.param.name; });
 
 }  // namespace

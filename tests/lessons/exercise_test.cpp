@@ -121,8 +121,9 @@ TEST(ExerciseClasses, KeysAndCharacters) {
     const bool neither = (c >= 0xDC && c <= 0xDF) || c == 0xEE || c == 0xEF || c < 0x20;
     EXPECT_EQ(InTypingBaseSet(b) || InTypingMarkSet(b), !neither) << c;
   }
-  for (int c : {0xD1, 0xD4, 0xDA, 0xDB, 0xE7, 0xE8, 0xED}) EXPECT_TRUE(InTypingMarkSet(c)) << c;
-  for (int c : {0xD0, 0xD2, 0xD3, 0xE0, 0xE6, 0xF0, 0xFF, 0x20}) EXPECT_TRUE(InTypingBaseSet(c)) << c;
+  for (int c : {0xD1, 0xD4, 0xDA, 0xDB, 0xE7, 0xE8, 0xED}) EXPECT_TRUE(InTypingMarkSet(static_cast<uint8_t>(c))) << c;
+  for (int c : {0xD0, 0xD2, 0xD3, 0xE0, 0xE6, 0xF0, 0xFF, 0x20})
+    EXPECT_TRUE(InTypingBaseSet(static_cast<uint8_t>(c))) << c;
 }
 
 class ExerciseTest : public ::testing::Test {
@@ -138,7 +139,7 @@ class ExerciseTest : public ::testing::Test {
   bool Type(const std::string& line, int16_t& seconds, int16_t& errors) {
     DrawExerciseScreen(Course::Thai);
     testsupport::ClearRecorded();
-    return TypeLine(StartColumn(Course::Thai, line), 8, line, 'T', seconds, errors, true);
+    return TypeLine(StartColumn(Course::Thai, line), 8, line, Course::Thai, seconds, errors, true);
   }
 
   void WriteExercises(const std::vector<std::string>& utf8_lines) {

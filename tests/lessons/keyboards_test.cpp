@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lessons/exercise.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/services.h"
 #include "screen/widgets.h"
@@ -40,7 +41,7 @@ constexpr Clip DFace = {196, 317, 219, 345};
 TEST_F(KeyboardTest, ThaiDKeyEndsInItsNormalLookWithItsLegends) {
   Start();
   ASSERT_TRUE(GlyphHasInk(0xAF));
-  FillBox(0, 0, 639, 479, 0);
+  FillBox(0, 0, 639, 479, Black);
   DrawThaiKey(32, 55, 195, 0);
   EXPECT_EQ(GlyphMismatches(199, 311, 0xAF, 0, DFace), 0) << testsupport::Dump(193, 311, 222, 348);  // ฏ
   EXPECT_EQ(GlyphMismatches(209, 327, 0xA1, 0, DFace), 0) << testsupport::Dump(193, 311, 222, 348);  // ก
@@ -53,7 +54,7 @@ TEST_F(KeyboardTest, ThaiDKeyEndsInItsNormalLookWithItsLegends) {
 
 TEST_F(KeyboardTest, PressedPassMovesTheLegendsOnePixelRightAndDown) {
   Start();
-  FillBox(0, 0, 639, 479, 0);
+  FillBox(0, 0, 639, 479, Black);
   DrawThaiKey(32, 55, 195, 50);
   const auto delays = testsupport::Recorded("d");
   ASSERT_EQ(delays.size(), 2u);
@@ -70,7 +71,7 @@ TEST_F(KeyboardTest, PressedPassMovesTheLegendsOnePixelRightAndDown) {
 
 TEST_F(KeyboardTest, EnglishLetterKeyIsAButtonWhoseCaptionMovesWhenPressed) {
   Start();
-  FillBox(0, 0, 639, 479, 0);
+  FillBox(0, 0, 639, 479, Black);
   ASSERT_TRUE(GlyphHasInk('D'));
   DrawEnglishKey(32, 55, 195, 50);
   const auto delays = testsupport::Recorded("d");
@@ -91,7 +92,7 @@ TEST_F(KeyboardTest, CtrlAndAltPressOnlyTheLeftButton) {
   for (const Case c : {Case{29, 70, 507}, Case{56, 151, 434}}) {
     SCOPED_TRACE(c.scan);
     Start();
-    FillBox(0, 0, 639, 479, 0);
+    FillBox(0, 0, 639, 479, Black);
     DrawThaiKey(c.scan, 55, 195, 50);
     const auto delays = testsupport::Recorded("d");
     ASSERT_EQ(delays.size(), 2u);
@@ -134,7 +135,7 @@ TEST_F(KeyboardTest, ScanCodesWithoutAKeyDrawNothingButWaitTwice) {
 
 TEST_F(KeyboardTest, LoneMarkLegendLandsOneAdvanceLeft) {
   Start();
-  FillBox(0, 0, 639, 479, 0);
+  FillBox(0, 0, 639, 479, Black);
   DrawThaiKey(7, 55, 195, 0);
   // The 6 key's face is (271, 243)-(294, 271); ุ given at (235, 52).
   constexpr Clip face = {271, 243, 294, 271};
@@ -144,7 +145,7 @@ TEST_F(KeyboardTest, LoneMarkLegendLandsOneAdvanceLeft) {
 
 TEST_F(KeyboardTest, SevenKeyCarriesHanAkatAndMaiThoOnABlankBase) {
   Start();
-  FillBox(0, 0, 639, 479, 0);
+  FillBox(0, 0, 639, 479, Black);
   DrawThaiKey(8, 55, 195, 0);
   // "\xDE" then ั and ้ drawn back over it at (252, 50); ้ not lowered.
   constexpr Clip face = {304, 243, 327, 271};

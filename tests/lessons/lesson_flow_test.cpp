@@ -392,8 +392,8 @@ TEST(LessonFlowTest, DeliveredEnglishFingerChartPages) {
     Progress p;
     p.eng_page = 4;
     flowtest::StoreStudents({{"ab", p}});
-    RunLessonScript(dir, EnglishLesson + "shot before\nkey Enter\nshot chart\nkey " + c.closing_key +
-                             "\nshot after\nkey Esc\n");
+    RunLessonScript(
+        dir, EnglishLesson + "shot before\nkey Enter\nshot chart\nkey " + c.closing_key + "\nshot after\nkey Esc\n");
     EXPECT_EQ(ShownEnglishPage("before"), 4) << c.closing_key;
     EXPECT_EQ(ShownEnglishPage("chart"), -1) << c.closing_key << ": the chart covers the page";
     EXPECT_EQ(ShownEnglishPage("after"), c.shown) << c.closing_key;

@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NavCase{"Alt+F", "P H", 1, 1},                   // plain letters are no arrows here
                       NavCase{"Alt+F", "Down Right Down Left", 1, 2},  // each menu keeps its item
                       NavCase{"Alt+M", "Down Alt+F", 1, 1}),
-    [](const ::testing::TestParamInfo<NavCase>& info) {
-      return testsupport::CaseName(info.index, std::string(info.param.open) + " " + info.param.keys);
+    [](const ::testing::TestParamInfo<NavCase>& case_info) {
+      return testsupport::CaseName(case_info.index, std::string(case_info.param.open) + " " + case_info.param.keys);
     });
 
 TEST_F(MenuTest, EachMenuKeepsItsHighlightWhenLeft) {
@@ -293,7 +293,7 @@ TEST_F(MenuTest, ExitConfirmedEndsTheMenuAfterItReopensOnce) {
 }
 
 TEST_F(MenuTest, ConfirmExitBeepsOnlyWithSound) {
-  for (uint8_t sound : {0, 1}) {
+  for (const uint8_t sound : {uint8_t{0}, uint8_t{1}}) {
     Start("key Esc\n");
     SoundOn = sound;
     ConfirmExit();
@@ -349,7 +349,7 @@ TEST_F(MenuTest, SoundCaptionRewritesOnlyTheCurrentLanguage) {
 
 void SwitchLanguage() {
   CloseMenu();
-  MenuLanguage = MenuLanguage == 1 ? 2 : 1;
+  MenuLanguage = MenuLanguage == ThaiMenus ? EnglishMenus : ThaiMenus;
   UpdateSoundCaption();
   DrawMenuBar();
 }
@@ -388,7 +388,7 @@ TEST_F(MenuTest, ResetPutsTheMenuStateBack) {
 // --- What the pull-downs look like ------------------------------------------
 
 TEST_F(MenuTest, EveryPullDownInBothLanguages) {
-  for (uint8_t language : {1, 2}) {
+  for (const uint8_t language : {ThaiMenus, EnglishMenus}) {
     for (int m = 1; m <= 5; ++m) {
       const std::string name = std::string("menu-") + (language == 1 ? "thai-" : "english-") + std::to_string(m);
       SCOPED_TRACE(name);
@@ -407,7 +407,7 @@ TEST_F(MenuTest, EveryPullDownInBothLanguages) {
 }
 
 TEST_F(MenuTest, ExitConfirmationWithEitherButtonFocused) {
-  for (uint8_t language : {1, 2}) {
+  for (const uint8_t language : {ThaiMenus, EnglishMenus}) {
     Start("key Right Esc\n");
     MenuLanguage = language;
     DrawMenuBar();

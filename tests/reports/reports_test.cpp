@@ -8,6 +8,7 @@
 
 #include "menu/menu.h"
 #include "reports/reports.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -53,8 +54,8 @@ const std::vector<std::pair<std::string, Progress>> ThreeStudents = {
 // in the name box.
 int ShownRecord(const std::vector<uint8_t>& shot, const std::vector<std::pair<std::string, Progress>>& students) {
   for (size_t k = 1; k <= students.size(); ++k) {
-    FillBox(120, 168, 320, 195, 7);
-    SetColour(0);
+    FillBox(120, 168, 320, 195, LightGrey);
+    SetColour(Black);
     DrawMarkup(125, 170, std::to_string(k) + ".  \0035" + students[k - 1].first + "\0030", false);
     if (testsupport::SameArea(shot, 120, 168, 320, 195)) return static_cast<int>(k);
   }
@@ -114,15 +115,15 @@ TEST(ReportsTest, OverallReportValues) {
   EXPECT_EQ(testsupport::RunReplay(Past + "key Alt+R Down Enter Down\nshot second\nkey Esc\n", "--shots ."), 0);
   const std::vector<uint8_t> shot = testsupport::LoadPng("second");
   testsupport::StartHeadless();
-  FillBox(120, 223, 275, 275, 7);
-  FillBox(315, 223, 485, 275, 7);
+  FillBox(120, 223, 275, 275, LightGrey);
+  FillBox(315, 223, 485, 275, LightGrey);
   DrawMarkup(125, 230, "\0035" + Tis("บทที่     : ") + "   12", false);
   DrawMarkup(125, 252, Tis("ความเร็ว : ") + "  25 WPM", false);
   DrawMarkup(320, 230, Tis("บทที่     : ") + Tis(" บทนำ"), false);
   DrawMarkup(320, 252, Tis("ความเร็ว : ") + "   7 WPM", false);
   EXPECT_TRUE(testsupport::SameArea(shot, 120, 223, 275, 275)) << "Thai box";
   EXPECT_TRUE(testsupport::SameArea(shot, 315, 223, 485, 275)) << "English box";
-  FillBox(120, 308, 235, 335, 7);
+  FillBox(120, 308, 235, 335, LightGrey);
   DrawMarkup(135, 310,
              "\0035"
              "09:01:00" +
@@ -163,7 +164,7 @@ TEST(ReportsTest, OneStudentReport) {
   };
   for (const Row& r : rows) {
     // The next row's white copy starts on this row's last pixel row.
-    FillBox(155, r.y - 1, 455, r.y + 18, 7);
+    FillBox(155, r.y - 1, 455, r.y + 18, LightGrey);
     DrawMarkup(169, r.y - 1, "\0036\x03" + r.text + "\0030", false);
     DrawMarkup(170, r.y, r.text, false);
     EXPECT_TRUE(testsupport::SameArea(shot, 155, r.y - 1, 455, r.y + 18)) << "row at y = " << r.y;

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
 #include "tests/support/support.h"
@@ -35,7 +37,7 @@ class BigTextTest : public ::testing::Test {
     plat::SetFillColour(0);
     plat::Bar(0, 0, 639, 479);
     CurrentBigFont = 1;
-    SetColour(15);
+    SetColour(White);
     draw();
     return ScreenCopy();
   }
@@ -101,7 +103,7 @@ TEST_F(BigTextTest, BrokenColourCodesNeitherHangNorDraw) {
   for (const std::string& text :
        {std::string("\x11\x03"), std::string("\x11\x03\x7f\x03"), std::string(254, '\x01') + "\x03"}) {
     const auto drawn = ScreenAfter([&] {
-      SetColour(4);
+      SetColour(Red);
       DrawBigText(10, 10, text);
     });
     EXPECT_EQ(plat::GetDrawColour(), 4);
@@ -130,12 +132,12 @@ TEST_F(BigTextTest, DeliveredMarksClearTheirConsonants) {
       const auto body = ink_rows(GlyphsAt(100, 100, {{c, 0, 0}}, font));
       ASSERT_GE(body.second, 0) << int(c);
       if (std::find(tall.begin(), tall.end(), c) == tall.end())
-        for (uint8_t v : {0xD1, 0xD4, 0xD5, 0xD6, 0xD7}) {
+        for (const uint8_t v : std::initializer_list<uint8_t>{0xD1, 0xD4, 0xD5, 0xD6, 0xD7}) {
           const auto mark = ink_rows(GlyphsAt(100, 100, {{v, 0, -20}}, font));
           EXPECT_LT(mark.second, body.first) << "font " << int(font) << " " << int(c) << "+" << int(v);
         }
       if (std::find(deep.begin(), deep.end(), c) == deep.end())
-        for (uint8_t v : {0xD8, 0xD9}) {
+        for (const uint8_t v : std::initializer_list<uint8_t>{0xD8, 0xD9}) {
           const auto mark = ink_rows(GlyphsAt(100, 100, {{v, 0, 20}}, font));
           EXPECT_GT(mark.first, body.second) << "font " << int(font) << " " << int(c) << "+" << int(v);
         }
@@ -174,7 +176,7 @@ TEST_F(BigTextTest, GlyphBytesAreColumnsOfThreeBands) {
   // A set bit paints; a clear one leaves the screen as it was.
   plat::SetFillColour(2);
   plat::Bar(0, 0, 639, 479);
-  SetColour(5);
+  SetColour(Magenta);
   DrawBigGlyph(10, 20, 'A');
   EXPECT_EQ(testsupport::CountColour(0, 0, 639, 479, 2), 640 * 480 - 4);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/line_editor.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
@@ -52,7 +53,7 @@ std::string ExpectedField(const std::vector<Glyph>& glyphs) {
   plat::SavedImage editor_pixels;
   plat::GetImage(AreaX1, AreaY1, AreaX2, AreaY2, editor_pixels);
   DrawField();
-  SetColour(15);
+  SetColour(White);
   for (const Glyph& g : glyphs) DrawGlyph(CellX(Column + g.cell), CellY() + g.down, g.byte);
   std::string expected = Dump(AreaX1, AreaY1, AreaX2, AreaY2);
   plat::PutImage(AreaX1, AreaY1, editor_pixels);
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Tab, arrows and F-keys end no wait and give nothing.
         TypingCase{
             "OtherKeysDropped", "type d\nkey Tab Left F1 Home\ntype i\nkey Enter\n", "กร", 0, {{0, 0xA1}, {1, 0xC3}}}),
-    [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TypingCase>& case_info) { return std::string(case_info.param.name); });
 
 // --- Backspace ---------------------------------------------------------------
 
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         BackspaceCase{"SecondNikhahit", "type dYY\nkey Backspace Enter\n", "กํ", {{0, 0xA1}, {0, 0xED}}},
         BackspaceCase{"Nikhahit", "type dY\nkey Backspace Enter\n", "ก", {{0, 0xA1}}},
         BackspaceCase{"BaseAfterMarks", "type dbji\nkey Backspace Enter\n", "กิ่", {{0, 0xA1}, {0, 0xD4}, {0, 0xE8}}}),
-    [](const ::testing::TestParamInfo<BackspaceCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BackspaceCase>& case_info) { return std::string(case_info.param.name); });
 
 // --- Length, modes and ends --------------------------------------------------
 

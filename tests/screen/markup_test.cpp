@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
 #include "tests/support/support.h"
@@ -38,7 +39,7 @@ class MarkupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::StartHeadless();
-    SetColour(15);
+    SetColour(White);
   }
 
   // The screen after `draw`, starting from black, NormalFont, single width
@@ -47,7 +48,7 @@ class MarkupTest : public ::testing::Test {
     ClearScreen();
     CurrentFont = 0;
     DoubleWidth = false;
-    SetColour(15);
+    SetColour(White);
     draw();
     return ScreenCopy();
   }
@@ -64,7 +65,7 @@ class MarkupTest : public ::testing::Test {
 TEST_F(MarkupTest, EmptyTextDrawsNothingAndChangesNoState) {
   CurrentFont = 1;
   DoubleWidth = true;
-  SetColour(4);
+  SetColour(Red);
   DrawMarkup(100, 100, "", false);
   DrawMarkupGrid(5, 5, "", true);
   EXPECT_EQ(testsupport::CountColour(0, 0, 639, 479, 0), 640 * 480);
@@ -136,7 +137,7 @@ TEST_F(MarkupTest, ToneAfterColourCodeLooksAtTheByteBefore) {
   const uint8_t ek = 0xE8;
   const auto after_digit = ScreenAfter([] { DrawMarkup(100, 100, "\0031" + Tis("่"), false); });
   const auto lowered = ScreenAfter([&] {
-    SetColour(1);
+    SetColour(Blue);
     DrawGlyph(92, 103, ek);
   });
   EXPECT_TRUE(after_digit == lowered);
@@ -186,7 +187,7 @@ TEST_F(MarkupTest, ColourCodesSetAndKeepTheColour) {
   const auto light_red = ScreenAfter([] { DrawMarkup(0, 0, "\0033\x03X", false); });
   EXPECT_EQ(plat::GetDrawColour(), 12);
   const auto expected = ScreenAfter([] {
-    SetColour(12);
+    SetColour(LightRed);
     DrawGlyph(0, 0, 'X');
   });
   EXPECT_TRUE(light_red == expected);
@@ -234,7 +235,7 @@ TEST_F(MarkupTest, BrokenColourCodesLeaveTheColour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto drawn = ScreenAfter([&] {
-      SetColour(4);
+      SetColour(Red);
       DrawMarkup(0, 0, c.text, false);
     });
     EXPECT_EQ(plat::GetDrawColour(), 4);
@@ -244,7 +245,7 @@ TEST_F(MarkupTest, BrokenColourCodesLeaveTheColour) {
 
 TEST_F(MarkupTest, LineStyleIsSolidAfterwards) {
   DrawMarkup(0, 0, "\002F" + Tis("กิ่") + "\x01", false);
-  SetColour(14);
+  SetColour(Yellow);
   plat::Line(0, 300, 99, 300);
   EXPECT_EQ(testsupport::CountColour(0, 300, 99, 300, 14), 100);
 }

@@ -33,7 +33,10 @@ TEST(ThaiChars, NoByteIsBothAndOnlyTheUnusedAreNeither) {
     const bool unused = (c >= 0xDC && c <= 0xDF) || c == 0xEF || c >= 0xFA;
     EXPECT_EQ(!IsCellBase(b) && !IsStackedMark(b), unused) << c;
   }
-  for (int c = 0; c < 0x20; ++c) EXPECT_FALSE(IsCellBase(c) || IsStackedMark(c)) << c;
+  for (int c = 0; c < 0x20; ++c) {
+    const auto byte = static_cast<uint8_t>(c);
+    EXPECT_FALSE(IsCellBase(byte) || IsStackedMark(byte)) << c;
+  }
 }
 
 TEST(ThaiChars, ATypingLineLeavesOutYamakkanOnly) {

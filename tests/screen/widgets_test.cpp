@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -51,7 +52,7 @@ int LeftmostOf(int x1, int y1, int x2, int y2, int colour) {
 // --- DrawPanel and DrawButton ---------------------------------------------
 
 TEST_F(WidgetsTest, PanelBevelsMeetOnTheirDiagonalsAndTheOutlineStopsAtTheBottom) {
-  FillBox(0, 0, 100, 100, 3);
+  FillBox(0, 0, 100, 100, Cyan);
   ButtonPressed = 0;
   DrawPanel(10, 10, 30, 24, 1, 2, 5);
   EXPECT_EQ(ButtonPressed, 0);
@@ -109,8 +110,8 @@ TEST_F(WidgetsTest, ButtonSizeFollowsItsCaptionInBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
-    FillBox(0, 0, 639, 479, 3);
-    SetColour(0);
+    FillBox(0, 0, 639, 479, Cyan);
+    SetColour(Black);
     DrawButton(50, 100, c.caption, c.extra_height);
     EXPECT_EQ(Pixel(49, 99), 0);
     EXPECT_EQ(Pixel(c.right, 110), 0);
@@ -122,8 +123,8 @@ TEST_F(WidgetsTest, ButtonSizeFollowsItsCaptionInBytes) {
 }
 
 TEST_F(WidgetsTest, PressedButtonShowsItsCaptionOnePixelRightAndDown) {
-  FillBox(0, 0, 639, 479, 3);
-  SetColour(0);
+  FillBox(0, 0, 639, 479, Cyan);
+  SetColour(Black);
   DrawButton(100, 100, " F ", 10);
   ButtonPressed = 1;
   DrawButton(200, 100, " F ", 10);
@@ -145,7 +146,7 @@ TEST_F(WidgetsTest, FrameKindsAndSunkenLookLeaveTheBottomRightColour) {
   } cases[] = {{0, 0, 15, 8}, {1, 0, 15, 0}, {2, 0, 15, 8}, {0, 1, 8, 15}, {1, 1, 0, 15}, {2, 1, 8, 15}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " sunken " << c.sunken);
-    FillBox(0, 0, 100, 100, 7);
+    FillBox(0, 0, 100, 100, LightGrey);
     DrawFrame(10, 10, 50, 40, c.kind, c.sunken);
     EXPECT_EQ(Pixel(30, 10), c.top_left);
     EXPECT_EQ(Pixel(10, 30), c.top_left);
@@ -159,7 +160,7 @@ TEST_F(WidgetsTest, FrameKindsAndSunkenLookLeaveTheBottomRightColour) {
 }
 
 TEST_F(WidgetsTest, EtchedLinesReadButtonPressedAndLeaveItSet) {
-  FillBox(0, 0, 100, 100, 7);
+  FillBox(0, 0, 100, 100, LightGrey);
   ButtonPressed = 0;
   DrawEtchedHLine(10, 10, 5);
   DrawEtchedVLine(30, 10, 3);
@@ -174,7 +175,7 @@ TEST_F(WidgetsTest, EtchedLinesReadButtonPressedAndLeaveItSet) {
 }
 
 TEST_F(WidgetsTest, GroupFrameMendsItsFourCorners) {
-  FillBox(0, 0, 300, 300, 7);
+  FillBox(0, 0, 300, 300, LightGrey);
   DrawGroupFrame(110, 110, 200, 160, 0, "");
   EXPECT_EQ(ButtonPressed, 1);  // left set by its engraved lines
   ButtonPressed = 0;
@@ -186,7 +187,7 @@ TEST_F(WidgetsTest, GroupFrameMendsItsFourCorners) {
 }
 
 TEST_F(WidgetsTest, GroupFrameCaptionSitsInAGapOfTheTopEdge) {
-  FillBox(0, 0, 400, 300, 7);
+  FillBox(0, 0, 400, 300, LightGrey);
   DrawGroupFrame(100, 100, 300, 160, 4, "AB");
   ButtonPressed = 0;
   // Pieces x 100..110 and x1 + c + 15 = 136 ..300; the caption at x 115..130.
@@ -202,7 +203,7 @@ TEST_F(WidgetsTest, GroupFrameCaptionSitsInAGapOfTheTopEdge) {
 
 TEST_F(WidgetsTest, WindowCornersInAnyOrderAndTooSmallWindowsGrowRightAndDown) {
   const MessageBlock lines = {"First line", "Second"};
-  FillBox(0, 0, 639, 479, 3);
+  FillBox(0, 0, 639, 479, Cyan);
   DrawWindow(100, 80, 400, 260, 1, "Title", lines);
   const std::vector<uint8_t> in_order = testsupport::ScreenNow();
   struct Case {
@@ -210,15 +211,15 @@ TEST_F(WidgetsTest, WindowCornersInAnyOrderAndTooSmallWindowsGrowRightAndDown) {
   } same[] = {{400, 260, 100, 80}, {-100, 80, 400, -260}, {400, -80, -100, 260}};
   for (const Case& c : same) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
-    FillBox(0, 0, 639, 479, 3);
+    FillBox(0, 0, 639, 479, Cyan);
     DrawWindow(c.x1, c.y1, c.x2, c.y2, 1, "Title", lines);
     EXPECT_TRUE(testsupport::ScreenNow() == in_order);
   }
 
-  FillBox(0, 0, 639, 479, 3);
+  FillBox(0, 0, 639, 479, Cyan);
   DrawWindow(100, 80, 300, 180, 4, "", lines);
   const std::vector<uint8_t> least = testsupport::ScreenNow();
-  FillBox(0, 0, 639, 479, 3);
+  FillBox(0, 0, 639, 479, Cyan);
   DrawWindow(150, 130, 100, 80, 4, "", lines);
   EXPECT_TRUE(testsupport::ScreenNow() == least);
   EXPECT_EQ(Pixel(300, 130), 0);  // the black right edge
@@ -273,7 +274,7 @@ TEST_F(WidgetsTest, CentringCountsBytesNotCharacters) {
 }
 
 TEST_F(WidgetsTest, MessageLinesAreBlackWithAWhiteRimAndCentredOnTheirOwnLength) {
-  FillBox(0, 0, 639, 479, 3);
+  FillBox(0, 0, 639, 479, Cyan);
   DrawWindow(100, 100, 400, 250, 1, "T", MessageBlock{"AAAA", "A"});
   // "AAAA" from x 250 - 16 = 234; "A" from 250 - 4 = 246; each black copy
   // one pixel right and down of its white one.
@@ -291,7 +292,7 @@ TEST_F(WidgetsTest, WarningClosesOnAnyKeyAndLeavesLightGrey) {
   for (const char* key : {"a", "Up", "F5", "Esc", "Alt+X"}) {
     SCOPED_TRACE(key);
     Start(std::string("key ") + key + "\nkey Enter\n");
-    FillBox(0, 0, 639, 479, 3);
+    FillBox(0, 0, 639, 479, Cyan);
     ShowWarning(150, 160, MessageBlock{"Line one", "Line two"});
     EXPECT_EQ(testsupport::Recorded("k").size(), 1u);
     EXPECT_EQ(CountColour(150, 160, 500, 290, 7), 351 * 131);
@@ -307,7 +308,7 @@ TEST_F(WidgetsTest, WarningClosesOnAnyKeyAndLeavesLightGrey) {
 }
 
 TEST_F(WidgetsTest, WarningBeepsOnlyWithSound) {
-  for (uint8_t sound : {0, 1}) {
+  for (const uint8_t sound : {uint8_t{0}, uint8_t{1}}) {
     Start("key a\n");
     SoundOn = sound;
     ShowWarning(150, 160, MessageBlock{});
@@ -320,13 +321,13 @@ TEST_F(WidgetsTest, WarningBeepsOnlyWithSound) {
 
 TEST_F(WidgetsTest, WarningBox) {
   Start("key Enter\n");
-  FillBox(0, 0, 639, 479, 7);
+  FillBox(0, 0, 639, 479, LightGrey);
   MenuLanguage = 1;
   ShowWarning(150, 160, MessageBlock{Tis("  ไม่พบชื่อนักเรียน"), "Kelvarind"});
   testsupport::ShowPixels(testsupport::Recorded("k").at(0)->pixels);
   EXPECT_TRUE(testsupport::MatchesGolden("widgets-warning-thai"));
   Start("key Enter\n");
-  FillBox(0, 0, 639, 479, 7);
+  FillBox(0, 0, 639, 479, LightGrey);
   MenuLanguage = 2;
   ShowWarning(150, 160, MessageBlock{"No student selected", "Kelvarind"});
   testsupport::ShowPixels(testsupport::Recorded("k").at(0)->pixels);
@@ -357,7 +358,7 @@ int PressedButtonAt(const std::vector<uint8_t>& screen) {
 TEST_P(ConfirmBoxKeys, AnswerAndPressedButton) {
   const ConfirmCase& c = GetParam();
   Start(c.script);
-  FillBox(0, 0, 639, 479, 7);
+  FillBox(0, 0, 639, 479, LightGrey);
   plat::PutPixel(200, 140, 14);  // inside the saved margin
   plat::PutPixel(420, 285, 9);   // its far corner
   const std::vector<uint8_t> before = testsupport::ScreenNow();
@@ -386,13 +387,13 @@ INSTANTIATE_TEST_SUITE_P(WidgetsConfirm, ConfirmBoxKeys,
                                            ConfirmCase{"key Right 9\n", true, 1, 2},     //
                                            ConfirmCase{"key a x F1 Up Enter\n", true, 1, 5},  // other keys are ignored
                                            ConfirmCase{"key P Right Enter\n", false, 2, 3}),  // "P" (80) is not "p"
-                         [](const ::testing::TestParamInfo<ConfirmCase>& info) {
-                           return testsupport::CaseName(info.index, info.param.script + 4);  // after "key "
+                         [](const ::testing::TestParamInfo<ConfirmCase>& case_info) {
+                           return testsupport::CaseName(case_info.index, case_info.param.script + 4);  // after "key "
                          });
 
 TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {
   Start("key Right\nkey Left\nkey Esc\n");
-  FillBox(0, 0, 639, 479, 7);
+  FillBox(0, 0, 639, 479, LightGrey);
   ConfirmBox(210, 150, "Title", MessageBlock{"Really?", ""});
   const auto keys = testsupport::Recorded("k");
   ASSERT_EQ(keys.size(), 3u);
@@ -410,7 +411,7 @@ TEST_F(WidgetsTest, ConfirmBoxMovesTheFocusRectangle) {
 // --- Badges -----------------------------------------------------------------
 
 TEST_F(WidgetsTest, FlagsHaveTheirStripesAndCanton) {
-  FillBox(0, 0, 639, 479, 7);
+  FillBox(0, 0, 639, 479, LightGrey);
   ButtonPressed = 1;  // the badges never draw pressed
   DrawThaiFlag(100, 100);
   EXPECT_EQ(Dump(105, 103, 105, 115), "c\nc\nc\nf\nf\n1\n1\n1\nf\nf\nc\nc\nc\n");
@@ -427,7 +428,7 @@ TEST_F(WidgetsTest, FlagsHaveTheirStripesAndCanton) {
 }
 
 TEST_F(WidgetsTest, SmileyIsAYellowFaceWithEyesAndMouth) {
-  FillBox(0, 0, 639, 479, 7);
+  FillBox(0, 0, 639, 479, LightGrey);
   DrawSmiley(100, 100);
   EXPECT_EQ(Pixel(110, 104), 14);
   EXPECT_EQ(Pixel(115, 110), 14);  // the radius line is painted over
@@ -470,7 +471,7 @@ TEST_F(WidgetsTest, ConfirmButtonsAnswerAtOnceAndTheBoxLeavesNoClicks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     Start(std::string(c.script) + "key z\n");
-    FillBox(0, 0, 639, 479, 7);
+    FillBox(0, 0, 639, 479, LightGrey);
     EXPECT_EQ(ConfirmBox(210, 150, "Title", MessageBlock{"Sure", "?"}), c.answer);
     uint8_t code = 0;
     ReadKeyCode(code);

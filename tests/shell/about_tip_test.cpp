@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -22,8 +23,8 @@ using testsupport::TempDir;
 
 // The white page of the tip box with these lines on it, drawn here.
 void DrawTipPage(const std::vector<std::string>& lines) {
-  FillBox(156, 141, 484, 294, 15);
-  SetColour(0);
+  FillBox(156, 141, 484, 294, White);
+  SetColour(Black);
   for (size_t i = 0; i < lines.size(); ++i) DrawMarkup(160, 145 + 22 * static_cast<int>(i), lines[i], false);
 }
 
@@ -152,7 +153,7 @@ TEST(TipOfTheDayTest, OkTakesAClick) {
 TEST(AboutBoxTest, SameTextsInBothLanguages) {
   TempDir dir;
   std::vector<uint8_t> shown[2];
-  for (uint8_t language : {1, 2}) {
+  for (const uint8_t language : {ThaiMenus, EnglishMenus}) {
     testsupport::StartHeadless("key Down\n");
     testsupport::RecordScreens();
     MenuLanguage = language;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/tis620.h"
@@ -102,7 +103,7 @@ TEST(OptionsTest, MinimumSpeed) {
     // While the last key was awaited, the box showed the value reached.
     const testsupport::RecordedScreen* frame = LastKeyWait();
     ASSERT_NE(frame, nullptr);
-    FillBox(301, 186, 354, 204, 8);
+    FillBox(301, 186, 354, 204, DarkGrey);
     DrawMarkup(335, 185, "\0036\x03" + std::to_string(c.shown), false);
     const std::vector<uint8_t> expected = testsupport::ScreenNow();
     testsupport::ShowRecorded(*frame);
@@ -216,7 +217,7 @@ TEST(OptionsTest, DeleteAllData) {
     const std::string before = dir.Read("Student.idx") + dir.Read("Student.dtb");
     StartOptions(c.keys, 1);
     CurrentStudentName = "ab";
-    FillBox(101, 451, 269, 470, 15);
+    FillBox(101, 451, 269, 470, White);
     DeleteAllData();
 
     EXPECT_EQ(plat::ReadKey(), 'x') << c.what;

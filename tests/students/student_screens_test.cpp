@@ -15,6 +15,7 @@
 #include "menu/menu.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/run_state.h"
 #include "screen/services.h"
@@ -85,7 +86,7 @@ StudentFileBytes FilesWith(const std::vector<StudentRecord>& students) {
 std::string StudentBoxFor(const std::string& name) {
   plat::SavedImage screen;
   plat::GetImage(101, 451, 269, 470, screen);
-  FillBox(101, 451, 269, 470, 8);
+  FillBox(101, 451, 269, 470, DarkGrey);
   if (!name.empty()) DrawMarkup(105, 451, "\0036\x03" + name, false);
   std::string expected = Dump(101, 451, 269, 470);
   plat::PutImage(101, 451, screen);
@@ -251,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, StudentSelect,
                                            // The letters H and P act as Up and Down.
                                            SelectCase{"P P H Enter", "กร้"}, SelectCase{"Tab Left x Down Enter", "กร้"},
                                            SelectCase{"Down Down Esc", ""}),
-                         [](const ::testing::TestParamInfo<SelectCase>& info) {
-                           return testsupport::CaseName(info.index, info.param.keys);
+                         [](const ::testing::TestParamInfo<SelectCase>& case_info) {
+                           return testsupport::CaseName(case_info.index, case_info.param.keys);
                          });
 
 // The window's four buttons take clicks as their keys; a click on the list

@@ -109,6 +109,7 @@ int HexDigit(char c) {
 }
 
 // One source line (UTF-8 with escapes) as TIS-620; false with a reason.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a list of course rules, one after another
 bool ConvertLine(const std::string& utf8, std::string& out, std::string& why) {
   out.clear();
   size_t i = 0;
@@ -208,6 +209,7 @@ void CheckLength(const Source& src, const Line& line, Report& report) {
 
 // A page or tip line as the renderer draws it: its width in 8-pixel cells,
 // and whether its control bytes are sound and leave the usual font and width.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a list of course rules, one after another
 void CheckMarkup(const Source& src, const Line& line, int max_width, Report& report) {
   const std::string& s = line.bytes;
   bool bold = false;
@@ -316,6 +318,7 @@ struct Keys {
 };
 
 // Lines "N: c c c": the characters lesson N introduces.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a list of course rules, one after another
 Keys ReadKeys(const Course& course, const Source& src, Report& report) {
   const size_t lessons = course.last_page.size();
   Keys keys;
@@ -386,6 +389,7 @@ struct IntroFacts {
   std::vector<int> exercise_page;  // page of each exercise, 1-based index - 1
 };
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a list of course rules, one after another
 IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
   IntroFacts facts;
   int page = 0;        // page the current line belongs to (0: before page 1)

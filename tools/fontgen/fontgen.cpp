@@ -220,7 +220,7 @@ void BuildLatin(const BdfFont& latin, Font& f) {
 // would close a one-pixel counter (the pixel after it is ink too). Works in a
 // 9-pixel row so nothing is lost at the right edge.
 uint16_t BoldRow(uint8_t row) {
-  const uint16_t r = uint16_t(row) << 1;  // bit 8 leftmost of 9
+  const auto r = static_cast<uint16_t>(row << 1);  // bit 8 leftmost of 9
   uint16_t out = r;
   for (int k = 1; k < 9; ++k) {  // k: position from the left, 0..8
     const bool left = r >> (8 - (k - 1)) & 1;
@@ -613,6 +613,7 @@ std::pair<int, int> InkColumns(const BigGlyph& g) {
 // horizontal stroke or a wide gap costs nothing, thinning a stroke costs
 // (a two-pixel one four times a three-pixel one), and a one-pixel gap is
 // never closed.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): glyph surgery, run by hand
 void TakeOutColumn(BigGlyph& g, int c) {
   auto [first, last] = InkColumns(g);
   const int middle = first + last;  // twice the middle column
@@ -672,6 +673,7 @@ void SitInBox(BigGlyph& g, int c) {
   g = Shifted(g, start - first, 0);
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): glyph surgery, run by hand
 std::array<BigGlyph, 256> BuildBigFont1(const BdfFont& thai24) {
   std::array<BigGlyph, 256> f{};
   for (int c = 0x21; c <= 0x7E; ++c) f[c] = PlaceBig(thai24, c, BigPlace::Latin);

@@ -11,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
+#include "screen/keys_colours.h"
 #include "screen/markup.h"
 #include "screen/services.h"
 #include "screen/tis620.h"
@@ -32,10 +33,10 @@ void DrawSheet8(uint8_t font, const std::string& title) {
   Clear();
   CurrentFont = 0;
   DoubleWidth = false;
-  SetColour(15);
+  SetColour(White);
   DrawMarkup(8, 8, title, false);
   for (int k = 0; k < 16; ++k) {
-    SetColour(7);
+    SetColour(LightGrey);
     CurrentFont = 0;
     DrawMarkup(44 + k * 36, 28, "_" + Hex(k), false);
     DrawMarkup(8, 50 + k * 26, Hex(k) + "_", false);
@@ -45,7 +46,7 @@ void DrawSheet8(uint8_t font, const std::string& title) {
     plat::SetFillColour(1);
     plat::Bar(x, y, x + 7, y + 19);
     CurrentFont = font;
-    SetColour(15);
+    SetColour(White);
     DrawGlyph(x, y, uint8_t(c));
   }
   CurrentFont = 0;
@@ -54,7 +55,7 @@ void DrawSheet8(uint8_t font, const std::string& title) {
 // The Latin and Thai glyphs of both big fonts.
 void DrawSheetBig() {
   Clear();
-  SetColour(15);
+  SetColour(White);
   CurrentFont = 0;
   DrawMarkup(8, 2, "Font1.Big", false);
   DrawMarkup(8, 242, "Font2.Big", false);
@@ -66,7 +67,7 @@ void DrawSheetBig() {
       plat::SetFillColour(1);
       plat::Bar(x, y, x + 17, y + 23);
       CurrentBigFont = uint8_t(font);
-      SetColour(15);
+      SetColour(White);
       DrawBigGlyph(x, y, uint8_t(c));
       ++n;
     }
@@ -86,7 +87,7 @@ void DrawSample() {
     for (bool wide : {false, true}) {
       CurrentFont = font;
       DoubleWidth = wide;
-      SetColour(font == 0 ? 15 : 14);
+      SetColour(font == 0 ? White : Yellow);
       if (!wide) {
         DrawMarkup(8, y, words1 + " " + latin, false);
         DrawMarkup(8, y + 24, words2, false);
@@ -99,14 +100,14 @@ void DrawSample() {
   }
   CurrentFont = 0;
   DoubleWidth = false;
-  SetColour(11);
+  SetColour(LightCyan);
   DrawMarkupGrid(1, 12, Tis("กรอบ ก้า ที่ ฝุ่น"), true);
   const std::string big1 = Tis("ป่า ปิ่น ฝุ่น ฟ้า ฬา ญู ฎุ ฏู กำ");
   const std::string big2 = Tis("น้ำ ที่ เมื่อ ก็ ก์ ฤๅ ปั้น ผึ้ง ก่ำ");
   const std::string big3 = Tis("การวางนิ้วบนแป้นเหย้า");
   int by = 300;
   for (uint8_t font = 1; font <= 2; ++font) {
-    SetColour(15);
+    SetColour(White);
     DrawBigText(8, by, "\x11" + std::string(font == 1 ? "\x1c" : "\x1d") + big1);
     DrawBigText(8, by + 44, "\x11" + big2);
     by += 88;

@@ -69,11 +69,11 @@ std::string Padded(const std::string& tis, int width) {
 
 const char* StatusText(int16_t status) {
   switch (status) {
-    case 0:
+    case StatusBlank:
       return "blank";
-    case 1:
+    case StatusActive:
       return "active";
-    case 2:
+    case StatusDeleted:
       return "deleted";
     default:
       return "?";
