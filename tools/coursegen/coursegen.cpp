@@ -469,22 +469,27 @@ bool IsAsciiLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c 
 // Words and phrases the course keeps out of its pages and lines.
 void CheckWords(const Course& course, const Rules& rules, const Source& src, const Line& line, Report& report) {
   const std::string text = course.thai ? line.bytes : LowerAscii(line.bytes);
-  for (const auto& [word, rule_line] : rules.unsuitable) {
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-      const size_t end = at + word.size();
-      const bool whole = course.thai || ((at == 0 || !IsAsciiLetter(static_cast<uint8_t>(text[at - 1]))) &&
-                                         (end == text.size() || !IsAsciiLetter(static_cast<uint8_t>(text[end]))));
-      if (whole) {
-        report.Fail(src.path, line.source_line,
-                    "\"" + Utf8FromTis(word) + "\" is on the list of unsuitable words (rules line " +
-                        std::to_string(rule_line) + ")");
-        break;
+  // English words and formulas stand between non-letters ("amen" is not in
+  // "Xiamen"); Thai has no spaces between words, so any place counts.
+  auto holds = [&](const std::string& what) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+      const size_t end = at + what.size();
+      if (course.thai || ((at == 0 || !IsAsciiLetter(static_cast<uint8_t>(text[at - 1]))) &&
+                          (end == text.size() || !IsAsciiLetter(static_cast<uint8_t>(text[end]))))) {
+        return true;
       }
+    }
+    return false;
+  };
+  for (const auto& [word, rule_line] : rules.unsuitable) {
+    if (holds(word)) {
+      report.Fail(src.path, line.source_line,
+                  "\"" + Utf8FromTis(word) + "\" is on the list of unsuitable words (rules line " +
+                      std::to_string(rule_line) + ")");
     }
   }
   for (const auto& [formula, rule_line] : rules.formulas) {
-    const std::string f = course.thai ? formula : LowerAscii(formula);
-    if (text.find(f) != std::string::npos) {
+    if (holds(course.thai ? formula : LowerAscii(formula))) {
       report.Fail(src.path, line.source_line,
                   "the line holds the formula \"" + Utf8FromTis(formula) + "\" (rules line " +
                       std::to_string(rule_line) + ")");
@@ -822,14 +827,31 @@ size_t InnerSentenceEnd(const std::string& s, bool capitals) {
 bool ListLine(const std::string& s, bool capitals) {
   const size_t last = s.find_last_not_of(' ');
   const auto end = last == std::string::npos ? ' ' : static_cast<uint8_t>(s[last]);
-  return InnerSentenceEnd(s, capitals) == std::string::npos && !EndsSentenceChar(end) && end != ',' && end != ';';
+  return InnerSentenceEnd(s, capitals) == std::string::npos && !EndsSentenceChar(end) && end != ',';
 }
 
-// Thai: what only closes a sentence cannot start a line.
+// A clause left open at the end of a line: a comma, or a semicolon after a
+// word (a drill's "l;" or "0;" is not a clause).
+bool OpenClause(const std::string& s, bool full_stop) {
+  const size_t last = s.find_last_not_of(' ');
+  if (last == std::string::npos) return false;
+  if (s[last] == ',') return true;
+  return full_stop && s[last] == ';' && last >= 2 && IsAsciiLetter(static_cast<uint8_t>(s[last - 1])) &&
+         IsAsciiLetter(static_cast<uint8_t>(s[last - 2]));
+}
+
+// Thai: what only closes a sentence cannot start a line. ๆ and ฯ never
+// can; a closing particle (นะ ครับ ค่ะ ...) can only as an item of a word list
+// (four or more single words, none of ten bytes or more).
 bool StartsWithThaiCloser(const std::string& s) {
   if (s.empty()) return false;
   const auto first = static_cast<uint8_t>(s[0]);
   if (first == 0xE6 || first == 0xCF) return true;  // ๆ and ฯ
+  const std::vector<std::string> tokens = Tokens(s);
+  const bool word_list = tokens.size() >= 4 && std::all_of(tokens.begin(), tokens.end(), [](const std::string& t) {
+                           return t.size() < 10;
+                         });
+  if (word_list) return false;
   const std::string token = s.substr(0, s.find(' '));
   for (const char* particle : {"นะ", "ครับ", "ค่ะ", "คะ", "จ้ะ", "จ๊ะ", "จ้า", "นะคะ", "นะครับ", "เถอะ", "หรอก", "ล่ะ"}) {
     if (token == Tis(particle)) return true;
@@ -863,11 +885,9 @@ void CheckLineBreaks(const Course& course, const Source& src, const std::vector<
     }
     if (!before) continue;
     const std::string& b = before->line->bytes;
-    const size_t last = b.find_last_not_of(' ');
-    const auto end = last == std::string::npos ? ' ' : static_cast<uint8_t>(b[last]);
     const auto first = static_cast<uint8_t>(s[0]);
     const bool goes_on = (first >= 'a' && first <= 'z') || (first >= '0' && first <= '9');
-    const bool open_clause = end == ',' || (end == ';' && full_stop);
+    const bool open_clause = OpenClause(b, full_stop);
     const bool lower_after_open = capitals && first >= 'a' && first <= 'z' && !EndsSentence(b) &&
                                   !(ListLine(b, capitals) && ListLine(s, capitals));
     if ((open_clause && goes_on) || lower_after_open) {
