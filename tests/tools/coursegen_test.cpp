@@ -324,7 +324,8 @@ TEST_F(CoursegenTest, CourseRulesAndSentenceBreaksAreCheckedAtTheirLines) {
   for (const RuleCase& c : kRuleCases) {
     SCOPED_TRACE(std::string(c.exc) + " " + c.rules + " " + c.extra);
     std::string args = std::string("course ") + c.course + " '" + dir + c.intro + "' '" + dir + c.exc + "' '" + dir +
-                       c.keys + "' OUT " + (std::string(c.extra).empty() ? "--pages 3" : c.extra);
+                       c.keys + "' OUT " + c.extra;
+    if (std::string(c.extra).find("--pages") == std::string::npos) args += " --pages 3";
     if (*c.rules) args += " --rules '" + dir + c.rules + "'";
     EXPECT_EQ(Run(args), c.status) << errors_;
     if (!*c.where) {
