@@ -394,7 +394,7 @@ Keys ReadKeys(const Course& course, const Source& src, Report& report) {
 //   formula: a phrase    a phrase no page or typing line may hold
 struct Rules {
   std::set<uint8_t> rare;
-  std::vector<int> rare_line;  // source line of each rare key, by key (0: none)
+  std::vector<int> rare_line;                           // source line of each rare key, by key (0: none)
   std::vector<std::pair<std::string, int>> unsuitable;  // TIS-620, with its source line
   std::vector<std::pair<std::string, int>> formulas;
   Rules() : rare_line(256, 0) {}
@@ -436,7 +436,8 @@ Rules ReadRules(const Course& course, const Source& src, Report& report) {
         }
       }
     } else if (kind == "unsuitable") {
-      for (const std::string& t : Tokens(rest)) rules.unsuitable.emplace_back(course.thai ? t : LowerAscii(t), line.source_line);
+      for (const std::string& t : Tokens(rest))
+        rules.unsuitable.emplace_back(course.thai ? t : LowerAscii(t), line.source_line);
     } else if (kind == "formula") {
       const size_t a = rest.find_first_not_of(' ');
       const size_t b = rest.find_last_not_of(' ');
@@ -490,9 +491,9 @@ void CheckWords(const Course& course, const Rules& rules, const Source& src, con
   }
   for (const auto& [formula, rule_line] : rules.formulas) {
     if (holds(course.thai ? formula : LowerAscii(formula))) {
-      report.Fail(src.path, line.source_line,
-                  "the line holds the formula \"" + Utf8FromTis(formula) + "\" (rules line " +
-                      std::to_string(rule_line) + ")");
+      report.Fail(
+          src.path, line.source_line,
+          "the line holds the formula \"" + Utf8FromTis(formula) + "\" (rules line " + std::to_string(rule_line) + ")");
     }
   }
 }
@@ -545,9 +546,9 @@ void CheckSpeeds(const Course& course, const Source& src, const Line& line, Repo
                     named + ", below the lowest minimum speed the tutor can be set to (" +
                         std::to_string(MinimumSpeedLow) + "): such a line never passes");
       } else if (claimed && speed != StartMinimumSpeed) {
-        report.Fail(src.path, line.source_line,
-                    named + " as the minimum speed; the tutor starts every run at " +
-                        std::to_string(StartMinimumSpeed));
+        report.Fail(
+            src.path, line.source_line,
+            named + " as the minimum speed; the tutor starts every run at " + std::to_string(StartMinimumSpeed));
       }
     }
   }
@@ -848,9 +849,8 @@ bool StartsWithThaiCloser(const std::string& s) {
   const auto first = static_cast<uint8_t>(s[0]);
   if (first == 0xE6 || first == 0xCF) return true;  // ๆ and ฯ
   const std::vector<std::string> tokens = Tokens(s);
-  const bool word_list = tokens.size() >= 4 && std::all_of(tokens.begin(), tokens.end(), [](const std::string& t) {
-                           return t.size() < 10;
-                         });
+  const bool word_list = tokens.size() >= 4 &&
+                         std::all_of(tokens.begin(), tokens.end(), [](const std::string& t) { return t.size() < 10; });
   if (word_list) return false;
   const std::string token = s.substr(0, s.find(' '));
   for (const char* particle : {"นะ", "ครับ", "ค่ะ", "คะ", "จ้ะ", "จ๊ะ", "จ้า", "นะคะ", "นะครับ", "เถอะ", "หรอก", "ล่ะ"}) {
@@ -925,8 +925,8 @@ void CheckPhrases(const Source& src, const std::vector<TypingLine>& typed, bool 
       if (found != seen.end()) {
         if (here.insert(phrase).second) {
           Complain(as_warnings, src.path, t.line->source_line,
-                   "the phrase \"" + Utf8FromTis(phrase) + "\" comes back from line " +
-                       std::to_string(found->second) + " of exercise " + std::to_string(t.exercise),
+                   "the phrase \"" + Utf8FromTis(phrase) + "\" comes back from line " + std::to_string(found->second) +
+                       " of exercise " + std::to_string(t.exercise),
                    report);
         }
       } else {
@@ -935,7 +935,6 @@ void CheckPhrases(const Source& src, const std::vector<TypingLine>& typed, bool 
     }
   }
 }
-
 
 // Each key lesson `l` introduces is typed enough in its lesson and, when later
 // lessons have exercises, again in theirs: a key left behind is soon forgotten.
