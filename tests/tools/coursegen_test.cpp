@@ -229,6 +229,7 @@ const BrokenCase kBrokenCases[] = {
     {"english", "speed_claim.Intro.ENG.txt", "", "speed_claim.Intro.ENG.txt:8",
      "names 30 wpm as the minimum speed; the tutor starts every run at 25"},
     {"thai", "speed.Intro.thi.txt", "", "speed.Intro.thi.txt:5", "names 30 คำต่อนาที as the minimum speed"},
+    {"tips", "speed.TIP.DAT.txt", "", "speed.TIP.DAT.txt:5", "names 15 คำต่อนาที, below the lowest minimum speed"},
     // Lesson keys.
     {"english", "twice.english-keys.txt", "", "twice.english-keys.txt:4", "lesson 1 is listed twice"},
     {"english", "format.english-keys.txt", "", "format.english-keys.txt:3", "expected \"N: c c c"},

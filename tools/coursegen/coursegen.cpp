@@ -4,7 +4,7 @@
 //
 //   kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]
 //                  [--rules FILE] [--report FILE] [--practice-warnings]
-//   kltt-coursegen tips TIPS OUT_DIR [--tips N]
+//   kltt-coursegen tips TIPS OUT_DIR [--tips N] [--rules FILE]
 //
 // A course must also give enough practice: every key a lesson introduces is
 // typed at least 40 times in that lesson's exercises (a key the rules file
@@ -1045,7 +1045,10 @@ bool WriteText(const std::string& path, const std::string& text, Report& report)
 
 // --- The tips ----------------------------------------------------------------
 
-void CheckTips(const Source& src, int markers_wanted, Report& report) {
+// The tips are Thai text: the Thai course's words, formulas and speeds hold
+// for them too.
+void CheckTips(const Source& src, int markers_wanted, const Rules& rules, Report& report) {
+  const Course thai = MakeCourse(true);
   int markers = 0;
   int rows = 0;
   int marker_line = 0;
@@ -1075,6 +1078,8 @@ void CheckTips(const Source& src, int markers_wanted, Report& report) {
     ++rows;
     CheckNearMarker(src, line, {"[TIP]"}, report);
     CheckMarkup(src, line, kTipWidth, report);
+    CheckWords(thai, rules, src, line, report);
+    CheckSpeeds(thai, src, line, report);
   }
   if (markers != markers_wanted) {
     report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
@@ -1117,7 +1122,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]\n"
                "                      [--rules FILE] [--report FILE] [--practice-warnings]\n"
-               "       kltt-coursegen tips TIPS OUT_DIR [--tips N]\n");
+               "       kltt-coursegen tips TIPS OUT_DIR [--tips N] [--rules FILE]\n");
   return 2;
 }
 
@@ -1183,13 +1188,26 @@ int RunCourse(const std::vector<std::string>& args) {
 }
 
 int RunTips(const std::vector<std::string>& args) {
-  // args: TIPS OUT_DIR [--tips N]
-  if (args.size() != 2 && !(args.size() == 4 && args[2] == "--tips")) return Usage();
-  const int markers = args.size() == 4 ? std::atoi(args[3].c_str()) : 26;
+  // args: TIPS OUT_DIR [--tips N] [--rules FILE]
+  if (args.size() < 2) return Usage();
+  int markers = 26;
+  std::string rules_path;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--tips" && i + 1 < args.size()) {
+      markers = std::atoi(args[++i].c_str());
+    } else if (args[i] == "--rules" && i + 1 < args.size()) {
+      rules_path = args[++i];
+    } else {
+      return Usage();
+    }
+  }
   const std::vector<fs::path> outs{fs::path(args[1]) / "TIP.DAT"};
   Report report;
-  Source tips;
-  if (ReadSource(args[0], tips, report)) CheckTips(tips, markers, report);
+  Source tips, rules_src;
+  const bool rules_read = rules_path.empty() || ReadSource(rules_path, rules_src, report);
+  if (ReadSource(args[0], tips, report) && rules_read) {
+    CheckTips(tips, markers, ReadRules(MakeCourse(true), rules_src, report), report);
+  }
   if (report.errors.empty()) WriteTis(tips, outs[0], report);
   return Finish(report, outs);
 }
