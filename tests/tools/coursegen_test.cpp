@@ -208,6 +208,12 @@ const BrokenCase kBrokenCases[] = {
     {"thai", "untypable.Exc.thi.txt", "", "untypable.Exc.thi.txt:3", "cannot be typed on the Thai"},
     {"thai", "long_typing.Exc.thi.txt", "", "long_typing.Exc.thi.txt:5", "64 characters"},
     {"thai", "lone_mark.Exc.thi.txt", "", "lone_mark.Exc.thi.txt:3", "has no Thai character before it"},
+    // A line the minimum speed lets pass: at least a whole word, and no more
+    // than a fifth above the minimum for the keys past its last whole word.
+    {"english", "short.Exc.ENG.txt", "", "short.Exc.ENG.txt:14",
+     "typing line of 3 keystrokes counts as 0 words (a word is 5), so it can never pass"},
+    {"english", "short.Exc.ENG.txt", "", "short.Exc.ENG.txt:15",
+     "typing line of 9 keystrokes counts as 1 word: to reach 25 words a minute it must be typed at 40"},
     // Practice: 40 times each new key (40 passes, 39 does not), no line twice,
     // no phrase of four words twice in one exercise.
     {"english", "unpractised.english-keys.txt", "", "unpractised.english-keys.txt:2",

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,7 @@ constexpr int kMinPractice = 40;    // times a new key is typed in its lesson
 constexpr int kMinRare = 10;        // times a rare key is typed in its lesson
 constexpr int kMinReview = 5;       // and in the exercises of all later lessons
 constexpr size_t kPhraseWords = 4;  // a phrase this long may not come back in one exercise
+constexpr double kMaxPace = 1.2;    // a line may ask for a pace this far above the minimum
 
 struct Line {
   std::string bytes;  // TIS-620
@@ -633,6 +635,31 @@ IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
 
 // --- The exercise file -------------------------------------------------------
 
+// The speed counts the whole words of a line's keystrokes (4 a Thai word,
+// 5 an English one) and the clock runs from its first key to its last, so a
+// short line with keys past its last whole word asks for more than the
+// minimum speed, and one shorter than a word can never pass.
+void CheckPassable(const Course& course, const Source& src, const Line& line, Report& report) {
+  const int per_word = course.thai ? 4 : 5;
+  const int keys = static_cast<int>(line.bytes.size());
+  const int words = keys / per_word;
+  const std::string counted = "typing line of " + std::to_string(keys) + " keystrokes counts as " +
+                              std::to_string(words) + " word" + (words == 1 ? "" : "s");
+  if (words == 0) {
+    report.Fail(src.path, line.source_line,
+                counted + " (a word is " + std::to_string(per_word) + "), so it can never pass");
+    return;
+  }
+  const double pace = StartMinimumSpeed * (keys - 1) / static_cast<double>(per_word * words);
+  if (pace > kMaxPace * StartMinimumSpeed) {
+    char needed[16];
+    std::snprintf(needed, sizeof needed, "%.0f", std::ceil(pace));
+    report.Fail(src.path, line.source_line,
+                counted + ": to reach " + std::to_string(StartMinimumSpeed) + " words a minute it must be typed at " +
+                    needed + " (lengthen it, or end it nearer a whole word)");
+  }
+}
+
 void CheckTypingLine(const Course& course, const Source& src, const Line& line, int exercise,
                      const std::set<uint8_t>* allowed, int lesson, Report& report) {
   const std::string& s = line.bytes;
@@ -670,6 +697,7 @@ void CheckTypingLine(const Course& course, const Source& src, const Line& line, 
                 "typing line is " + std::to_string(base) + " characters; at most " + std::to_string(kTypingWidth) +
                     " fit the typing area");
   }
+  CheckPassable(course, src, line, report);
 }
 
 // A typing line with the exercise and lesson it belongs to.
