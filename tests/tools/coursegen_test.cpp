@@ -103,32 +103,31 @@ TEST_F(CoursegenTest, MissingSourceIsNamed) {
 TEST_F(CoursegenTest, ReportGivesEachLessonsKeystrokesLinesAndNewKeys) {
   ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kGood + "Exc.thi.txt", kGood + "thai-keys.txt") + " --report -"), 0)
       << errors_;
-  EXPECT_NE(output_.find("Thai course: 558 keystrokes in 13 typing lines, about 6 minutes at 25 words a minute\n"),
+  EXPECT_NE(output_.find("Thai course: 548 keystrokes in 13 typing lines, about 5 minutes at 25 words a minute\n"),
             std::string::npos)
       << output_;
-  // Lesson 0: exercise 1, 13 lines, one not of whole words; a mark is shown on อ.
-  EXPECT_NE(output_.find("     0        1-1     13         558       1  ฟ 41 ห 43 ก 42 ด 40 อ่ 41 า 41 ส 47 ว 44 "
+  // Lesson 0: exercise 1, 13 lines, two not of whole words (shown, allowed);
+  // a mark is shown on อ.
+  EXPECT_NE(output_.find("     0        1-1     13         548       2  ฟ 41 ห 43 ก 42 ด 40 อ่ 41 า 41 ส 47 ว 44 "
                          "อิ 43 \\xDB 40\n"),
             std::string::npos)
       << output_;
   EXPECT_NE(output_.find("    14          -      0           0       0 \n"), std::string::npos) << output_;
 
   // Into a file, and also when the course is refused.
-  ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kBroken + "ragged.Exc.thi.txt", kGood + "thai-keys.txt") + " --report '" +
+  ASSERT_EQ(Run(Thai(kGood + "Intro.thi.txt", kBroken + "phrase.Exc.thi.txt", kGood + "thai-keys.txt") + " --report '" +
                 (out_ / "report.txt").string() + "'"),
             1);
-  EXPECT_NE(ReadAll(out_ / "report.txt").find("     0        1-1     13         557       2 "), std::string::npos);
+  EXPECT_NE(ReadAll(out_ / "report.txt").find("     0        1-1     14         571       3 "), std::string::npos);
 }
 
 // The practice checks can be made warnings while a course grows into them;
 // the course is then made.
 TEST_F(CoursegenTest, PracticeWarningsMakeTheCourseAndNameEachLine) {
-  const std::string args = Thai(kGood + "Intro.thi.txt", kBroken + "ragged.Exc.thi.txt", kGood + "thai-keys.txt");
+  const std::string args = Thai(kGood + "Intro.thi.txt", kBroken + "phrase.Exc.thi.txt", kGood + "thai-keys.txt");
   EXPECT_EQ(Run(args + " --practice-warnings"), 0);
   EXPECT_TRUE(fs::exists(out_ / "Exc.thi"));
-  for (const char* where : {"ragged.Exc.thi.txt:5: warning: ", "ragged.Exc.thi.txt:9: warning: "}) {
-    EXPECT_NE(errors_.find(where), std::string::npos) << errors_;
-  }
+  EXPECT_NE(errors_.find("phrase.Exc.thi.txt:14: warning: the phrase"), std::string::npos) << errors_;
   EXPECT_EQ(errors_.find("error"), std::string::npos) << errors_;
   // Other faults stay errors.
   EXPECT_EQ(Run(Thai(kGood + "Intro.thi.txt", kBroken + "long_typing.Exc.thi.txt", kGood + "thai-keys.txt") +
@@ -209,16 +208,34 @@ const BrokenCase kBrokenCases[] = {
     {"thai", "untypable.Exc.thi.txt", "", "untypable.Exc.thi.txt:3", "cannot be typed on the Thai"},
     {"thai", "long_typing.Exc.thi.txt", "", "long_typing.Exc.thi.txt:5", "64 characters"},
     {"thai", "lone_mark.Exc.thi.txt", "", "lone_mark.Exc.thi.txt:3", "has no Thai character before it"},
+    // A line the minimum speed lets pass: at least a whole word, and no more
+    // than a fifth above the minimum for the keys past its last whole word.
+    {"english", "short.Exc.ENG.txt", "", "short.Exc.ENG.txt:14",
+     "typing line of 3 keystrokes counts as 0 words (a word is 5), so it can never pass"},
+    {"english", "short.Exc.ENG.txt", "", "short.Exc.ENG.txt:15",
+     "typing line of 9 keystrokes counts as 1 word: to reach 25 words a minute it must be typed at 40"},
     // Practice: 40 times each new key (40 passes, 39 does not), no line twice,
-    // at most a tenth of a lesson's lines off a whole word (1 of 13 passes).
+    // no phrase of four words twice in one exercise.
     {"english", "unpractised.english-keys.txt", "", "unpractised.english-keys.txt:2",
      "lesson 0 introduces 'g' (0x67) but its exercises type it 0 times; at least 40 are needed"},
     {"english", "k39.Exc.ENG.txt", "", "english-keys.txt:2",
      "introduces 'k' (0x6B) but its exercises type it 39 times"},
     {"english", "repeat.Exc.ENG.txt", "", "repeat.Exc.ENG.txt:15", "typing line repeats line 5 (exercise 1)"},
-    {"thai", "ragged.Exc.thi.txt", "", "ragged.Exc.thi.txt:5",
-     "lesson 0: 2 of its 13 lines are not a whole number of 4-character words"},
-    {"thai", "ragged.Exc.thi.txt", "", "ragged.Exc.thi.txt:9", "2 of its 13 lines"},
+    {"english", "phrase.Exc.ENG.txt", "", "phrase.Exc.ENG.txt:8",
+     "the phrase \"dad falls a lass\" comes back from line 7 of exercise 1"},
+    {"thai", "phrase.Exc.thi.txt", "", "phrase.Exc.thi.txt:14",
+     "the phrase \"ด่า ด่า ก่า ก่า\" comes back from line 6 of exercise 1"},
+    // Lines cut inside a sentence.
+    {"thai", "closer.Exc.thi.txt", "", "closer.Exc.thi.txt:4", "the line starts with \"ๆ\", which closes the sentence"},
+    {"thai", "closer.Exc.thi.txt", "", "closer.Exc.thi.txt:6", "the line starts with \"นะ\""},
+    // Speeds the tutor does not apply: below the lowest minimum (20), or a
+    // minimum other than the one every run starts at (25).
+    {"english", "speed_low.Intro.ENG.txt", "", "speed_low.Intro.ENG.txt:8",
+     "names 15 words a minute, below the lowest minimum speed the tutor can be set to (20)"},
+    {"english", "speed_claim.Intro.ENG.txt", "", "speed_claim.Intro.ENG.txt:8",
+     "names 30 wpm as the minimum speed; the tutor starts every run at 25"},
+    {"thai", "speed.Intro.thi.txt", "", "speed.Intro.thi.txt:5", "names 30 คำต่อนาที as the minimum speed"},
+    {"tips", "speed.TIP.DAT.txt", "", "speed.TIP.DAT.txt:5", "names 15 คำต่อนาที, below the lowest minimum speed"},
     // Lesson keys.
     {"english", "twice.english-keys.txt", "", "twice.english-keys.txt:4", "lesson 1 is listed twice"},
     {"english", "format.english-keys.txt", "", "format.english-keys.txt:3", "expected \"N: c c c"},
@@ -254,6 +271,74 @@ TEST_F(CoursegenTest, EachBrokenFixtureIsRefusedAtItsLine) {
     }
     EXPECT_EQ(Run(args), 1);
     // Some report line names that place and says that.
+    const std::string where = std::string(c.where) + ": error: ";
+    bool found = false;
+    for (size_t at = errors_.find(where); at != std::string::npos && !found; at = errors_.find(where, at + 1)) {
+      found = errors_.substr(at, errors_.find('\n', at) - at).find(c.says) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << errors_;
+  }
+}
+
+// The course's own rules file and the checks that need every key: each
+// case runs one course and finds one message at its place (or none at all).
+struct RuleCase {
+  const char* course;  // "english" or "thai"
+  const char* intro;   // fixtures under tests/tools/fixtures/
+  const char* exc;
+  const char* keys;
+  const char* rules;  // "" for none
+  const char* extra;
+  int status;
+  const char* where;  // "file:line" of the message; "" when the course is made cleanly
+  const char* says;
+};
+
+const RuleCase kRuleCases[] = {
+    // Drills, word lists, a greeting and a sign-off on lines of their own.
+    {"english", "good/Intro.ENG.txt", "good/sentences.Exc.ENG.txt", "good/all.english-keys.txt", "",
+     "--practice-warnings", 0, "", ""},
+    {"english", "good/Intro.ENG.txt", "broken/sentence_tail.Exc.ENG.txt", "good/all.english-keys.txt", "",
+     "--practice-warnings", 1, "sentence_tail.Exc.ENG.txt:4", "the line ends with the start of a sentence (\"The\")"},
+    {"english", "good/Intro.ENG.txt", "broken/sentence_tail.Exc.ENG.txt", "good/all.english-keys.txt", "",
+     "--practice-warnings", 1, "sentence_tail.Exc.ENG.txt:5", "starts with the rest of the sentence of line 4"},
+    {"english", "good/Intro.ENG.txt", "broken/sentence_head.Exc.ENG.txt", "good/all.english-keys.txt", "",
+     "--practice-warnings", 1, "sentence_head.Exc.ENG.txt:4", "starts with the rest of the sentence of line 3"},
+    {"english", "good/Intro.ENG.txt", "broken/sentence_head.Exc.ENG.txt", "good/all.english-keys.txt", "",
+     "--practice-warnings", 1, "sentence_head.Exc.ENG.txt:7", "starts with the rest of the sentence of line 6"},
+    // A rare key needs 10 times in its lesson (k: 39) and no review (;: 0).
+    {"english", "good/Intro.ENG.txt", "broken/k39.Exc.ENG.txt", "good/english-keys.txt", "good/rare.english-rules.txt",
+     "", 0, "", ""},
+    {"english", "good/review.Intro.ENG.txt", "broken/unreviewed.Exc.ENG.txt", "good/english-keys.txt",
+     "good/rare.english-rules.txt", "--pages 14", 0, "", ""},
+    // Words and formulas kept out: English whole words, Thai anywhere.
+    {"english", "good/Intro.ENG.txt", "good/Exc.ENG.txt", "good/english-keys.txt", "broken/words.english-rules.txt", "",
+     1, "Exc.ENG.txt:7", "\"lass\" is on the list of unsuitable words (rules line 2)"},
+    {"english", "good/Intro.ENG.txt", "good/Exc.ENG.txt", "good/english-keys.txt", "broken/words.english-rules.txt", "",
+     1, "Exc.ENG.txt:11", "the line holds the formula \"a jak fall\" (rules line 3)"},
+    {"thai", "good/Intro.thi.txt", "good/Exc.thi.txt", "good/thai-keys.txt", "broken/words.thai-rules.txt", "", 1,
+     "Exc.thi.txt:4", "\"สวส\" is on the list of unsuitable words"},
+    // The file itself.
+    {"english", "good/Intro.ENG.txt", "good/Exc.ENG.txt", "good/english-keys.txt", "broken/format.english-rules.txt",
+     "", 1, "format.english-rules.txt:3", "expected \"rare: c c c\""},
+    {"english", "good/Intro.ENG.txt", "good/Exc.ENG.txt", "good/english-keys.txt",
+     "broken/unknown_rare.english-rules.txt", "", 1, "unknown_rare.english-rules.txt:2",
+     "'z' (0x7A) is named rare but no lesson introduces it"},
+};
+
+TEST_F(CoursegenTest, CourseRulesAndSentenceBreaksAreCheckedAtTheirLines) {
+  const std::string dir = KLTT_SOURCE_DIR "/tests/tools/fixtures/";
+  for (const RuleCase& c : kRuleCases) {
+    SCOPED_TRACE(std::string(c.exc) + " " + c.rules + " " + c.extra);
+    std::string args = std::string("course ") + c.course + " '" + dir + c.intro + "' '" + dir + c.exc + "' '" + dir +
+                       c.keys + "' OUT " + c.extra;
+    if (std::string(c.extra).find("--pages") == std::string::npos) args += " --pages 3";
+    if (*c.rules) args += " --rules '" + dir + c.rules + "'";
+    EXPECT_EQ(Run(args), c.status) << errors_;
+    if (!*c.where) {
+      EXPECT_EQ(errors_.find("error"), std::string::npos) << errors_;
+      continue;
+    }
     const std::string where = std::string(c.where) + ": error: ";
     bool found = false;
     for (size_t at = errors_.find(where); at != std::string::npos && !found; at = errors_.find(where, at + 1)) {

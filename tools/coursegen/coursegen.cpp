@@ -3,17 +3,19 @@
 // fits the screen and can be typed.
 //
 //   kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]
-//                  [--report FILE] [--practice-warnings]
-//   kltt-coursegen tips TIPS OUT_DIR [--tips N]
+//                  [--rules FILE] [--report FILE] [--practice-warnings]
+//   kltt-coursegen tips TIPS OUT_DIR [--tips N] [--rules FILE]
 //
 // A course must also give enough practice: every key a lesson introduces is
-// typed at least 40 times in that lesson's exercises and, when later lessons
-// have exercises, at least 5 times in theirs together; no typing line repeats
-// another, and at most a tenth of a lesson's lines leave characters over a
-// whole number of words (4 characters a Thai word, 5 an English one, as the
-// speed counts them). --practice-warnings reports these as warnings only.
-// --report writes, per lesson, its keystrokes, lines and new keys with the
-// times each is typed there and in later lessons ("-" for standard output).
+// typed at least 40 times in that lesson's exercises (a key the rules file
+// names rare: 10) and, when later lessons have exercises, at least 5 times in
+// theirs together (a rare key: no review); no typing line repeats another,
+// and no phrase of four words comes back inside one exercise.
+// --practice-warnings reports these as warnings only. Always errors: a
+// sentence that runs from one typing line into the next, a word or formula
+// the rules file keeps out, a speed on a page or line that the tutor does not
+// apply. --report writes, per lesson, its keystrokes, lines and new keys with
+// the times each is typed there and in later lessons ("-" for standard output).
 //
 // Source lines: UTF-8 (ASCII and Thai), \xNN for byte NN, \\ for a
 // backslash; a line starting with ";;" is a comment and is dropped. Errors
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "lessons/course_pages.h"
+#include "screen/run_state.h"
 #include "screen/thai_chars.h"
 #include "screen/thai_keymap.h"
 #include "screen/tis620.h"
@@ -50,8 +54,10 @@ constexpr int kTipRows = 7;         // lines of the tip page
 constexpr int kTipWidth = 40;       // base characters across the tip page
 constexpr size_t kLineBytes = 128;  // the readers keep the first 128 bytes
 constexpr int kMinPractice = 40;    // times a new key is typed in its lesson
+constexpr int kMinRare = 10;        // times a rare key is typed in its lesson
 constexpr int kMinReview = 5;       // and in the exercises of all later lessons
-constexpr int kMinSpeed = 25;       // words a minute a line needs to pass
+constexpr size_t kPhraseWords = 4;  // a phrase this long may not come back in one exercise
+constexpr double kMaxPace = 1.2;    // a line may ask for a pace this far above the minimum
 
 struct Line {
   std::string bytes;  // TIS-620
@@ -382,6 +388,177 @@ Keys ReadKeys(const Course& course, const Source& src, Report& report) {
   return keys;
 }
 
+// --- The course's own rules --------------------------------------------------
+
+// What a course's rules file adds ("LANG-rules.txt"; none: no rare keys and
+// no word lists):
+//   rare: c c c          keys typed only kMinRare times in their lesson and
+//                        needing no review in later lessons
+//   unsuitable: w w w    words no page or typing line may hold (English: whole
+//                        words, any case; Thai: anywhere in the text)
+//   formula: a phrase    a phrase no page or typing line may hold
+struct Rules {
+  std::set<uint8_t> rare;
+  std::vector<int> rare_line;                           // source line of each rare key, by key (0: none)
+  std::vector<std::pair<std::string, int>> unsuitable;  // TIS-620, with its source line
+  std::vector<std::pair<std::string, int>> formulas;
+  Rules() : rare_line(256, 0) {}
+};
+
+std::string LowerAscii(std::string s) {
+  for (char& ch : s) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return s;
+}
+
+std::vector<std::string> Tokens(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string t;
+  while (in >> t) out.push_back(t);
+  return out;
+}
+
+Rules ReadRules(const Course& course, const Source& src, Report& report) {
+  Rules rules;
+  for (const Line& line : src.lines) {
+    const std::string& s = line.bytes;
+    if (s.find_first_not_of(' ') == std::string::npos) continue;
+    const size_t colon = s.find(':');
+    const std::string kind = colon == std::string::npos ? "" : s.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? "" : s.substr(colon + 1);
+    if (kind == "rare") {
+      for (const std::string& t : Tokens(rest)) {
+        const auto c = static_cast<uint8_t>(t[0]);
+        if (t.size() != 1) {
+          report.Fail(src.path, line.source_line, "\"" + Utf8FromTis(t) + "\" is not one character");
+        } else if (!Typable(course, c)) {
+          report.Fail(src.path, line.source_line, Shown(c) + " cannot be typed on the keyboard");
+        } else {
+          rules.rare.insert(c);
+          rules.rare_line[c] = line.source_line;
+        }
+      }
+    } else if (kind == "unsuitable") {
+      for (const std::string& t : Tokens(rest))
+        rules.unsuitable.emplace_back(course.thai ? t : LowerAscii(t), line.source_line);
+    } else if (kind == "formula") {
+      const size_t a = rest.find_first_not_of(' ');
+      const size_t b = rest.find_last_not_of(' ');
+      if (a == std::string::npos) {
+        report.Fail(src.path, line.source_line, "formula: needs a phrase after the colon");
+      } else {
+        rules.formulas.emplace_back(rest.substr(a, b - a + 1), line.source_line);
+      }
+    } else {
+      report.Fail(src.path, line.source_line,
+                  "expected \"rare: c c c\", \"unsuitable: w w w\" or \"formula: a phrase\"");
+    }
+  }
+  return rules;
+}
+
+// A rare key no lesson introduces is a slip of the author.
+void CheckRareKeys(const Rules& rules, const Keys& keys, const std::string& rules_path, Report& report) {
+  for (uint8_t c : rules.rare) {
+    bool listed = false;
+    for (const std::vector<uint8_t>& lesson : keys.added) {
+      listed = listed || std::find(lesson.begin(), lesson.end(), c) != lesson.end();
+    }
+    if (!listed) report.Fail(rules_path, rules.rare_line[c], Shown(c) + " is named rare but no lesson introduces it");
+  }
+}
+
+bool IsAsciiLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Words and phrases the course keeps out of its pages and lines.
+void CheckWords(const Course& course, const Rules& rules, const Source& src, const Line& line, Report& report) {
+  const std::string text = course.thai ? line.bytes : LowerAscii(line.bytes);
+  // English words and formulas stand between non-letters ("amen" is not in
+  // "Xiamen"); Thai has no spaces between words, so any place counts.
+  auto holds = [&](const std::string& what) {
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+      const size_t end = at + what.size();
+      if (course.thai || ((at == 0 || !IsAsciiLetter(static_cast<uint8_t>(text[at - 1]))) &&
+                          (end == text.size() || !IsAsciiLetter(static_cast<uint8_t>(text[end]))))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const auto& [word, rule_line] : rules.unsuitable) {
+    if (holds(word)) {
+      report.Fail(src.path, line.source_line,
+                  "\"" + Utf8FromTis(word) + "\" is on the list of unsuitable words (rules line " +
+                      std::to_string(rule_line) + ")");
+    }
+  }
+  for (const auto& [formula, rule_line] : rules.formulas) {
+    if (holds(course.thai ? formula : LowerAscii(formula))) {
+      report.Fail(
+          src.path, line.source_line,
+          "the line holds the formula \"" + Utf8FromTis(formula) + "\" (rules line " + std::to_string(rule_line) + ")");
+    }
+  }
+}
+
+// --- Speeds named in the text ------------------------------------------------
+
+// The number written just before `at` (ASCII or Thai digits, spaces between
+// allowed); -1 when there is none.
+int NumberBefore(const std::string& s, size_t at) {
+  size_t i = at;
+  while (i > 0 && s[i - 1] == ' ') --i;
+  int value = 0, scale = 1, digits = 0;
+  while (i > 0) {
+    const auto c = static_cast<uint8_t>(s[i - 1]);
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (c >= 0xF0 && c <= 0xF9) d = c - 0xF0;  // Thai digits
+    if (d < 0) break;
+    value += d * scale;
+    scale *= 10;
+    ++digits;
+    --i;
+    if (digits > 6) return -1;
+  }
+  return digits == 0 ? -1 : value;
+}
+
+// A speed the text names must be one the tutor can ask for: none below the
+// lowest minimum the options allow, and the minimum named as the start value.
+void CheckSpeeds(const Course& course, const Source& src, const Line& line, Report& report) {
+  const std::string text = course.thai ? line.bytes : LowerAscii(line.bytes);
+  const std::vector<std::string> units =
+      course.thai ? std::vector<std::string>{Tis("คำต่อนาที"), Tis("คำ/นาที")}
+                  : std::vector<std::string>{"words a minute", "words per minute", "wpm", "words/minute"};
+  const std::vector<std::string> minimum =
+      course.thai ? std::vector<std::string>{Tis("ขั้นต่ำ"), Tis("ต่ำสุด")} : std::vector<std::string>{"minimum"};
+  for (const std::string& unit : units) {
+    for (size_t at = text.find(unit); at != std::string::npos; at = text.find(unit, at + unit.size())) {
+      if (!course.thai && at > 0 && IsAsciiLetter(static_cast<uint8_t>(text[at - 1]))) continue;
+      const int speed = NumberBefore(text, at);
+      if (speed < 0) continue;
+      bool claimed = false;
+      for (const std::string& m : minimum) {
+        const size_t where = text.rfind(m, at);
+        claimed = claimed || where != std::string::npos;
+      }
+      const std::string named = "the line names " + std::to_string(speed) + " " + Utf8FromTis(unit);
+      if (speed < MinimumSpeedLow) {
+        report.Fail(src.path, line.source_line,
+                    named + ", below the lowest minimum speed the tutor can be set to (" +
+                        std::to_string(MinimumSpeedLow) + "): such a line never passes");
+      } else if (claimed && speed != StartMinimumSpeed) {
+        report.Fail(
+            src.path, line.source_line,
+            named + " as the minimum speed; the tutor starts every run at " + std::to_string(StartMinimumSpeed));
+      }
+    }
+  }
+}
+
 // --- The introduction file ---------------------------------------------------
 
 struct IntroFacts {
@@ -462,6 +639,31 @@ IntroFacts CheckIntro(const Course& course, const Source& src, Report& report) {
 
 // --- The exercise file -------------------------------------------------------
 
+// The speed counts the whole words of a line's keystrokes (4 a Thai word,
+// 5 an English one) and the clock runs from its first key to its last, so a
+// short line with keys past its last whole word asks for more than the
+// minimum speed, and one shorter than a word can never pass.
+void CheckPassable(const Course& course, const Source& src, const Line& line, Report& report) {
+  const int per_word = course.thai ? 4 : 5;
+  const int keys = static_cast<int>(line.bytes.size());
+  const int words = keys / per_word;
+  const std::string counted = "typing line of " + std::to_string(keys) + " keystrokes counts as " +
+                              std::to_string(words) + " word" + (words == 1 ? "" : "s");
+  if (words == 0) {
+    report.Fail(src.path, line.source_line,
+                counted + " (a word is " + std::to_string(per_word) + "), so it can never pass");
+    return;
+  }
+  const double pace = StartMinimumSpeed * (keys - 1) / static_cast<double>(per_word * words);
+  if (pace > kMaxPace * StartMinimumSpeed) {
+    char needed[16];
+    std::snprintf(needed, sizeof needed, "%.0f", std::ceil(pace));
+    report.Fail(src.path, line.source_line,
+                counted + ": to reach " + std::to_string(StartMinimumSpeed) + " words a minute it must be typed at " +
+                    needed + " (lengthen it, or end it nearer a whole word)");
+  }
+}
+
 void CheckTypingLine(const Course& course, const Source& src, const Line& line, int exercise,
                      const std::set<uint8_t>* allowed, int lesson, Report& report) {
   const std::string& s = line.bytes;
@@ -499,6 +701,7 @@ void CheckTypingLine(const Course& course, const Source& src, const Line& line, 
                 "typing line is " + std::to_string(base) + " characters; at most " + std::to_string(kTypingWidth) +
                     " fit the typing area");
   }
+  CheckPassable(course, src, line, report);
 }
 
 // A typing line with the exercise and lesson it belongs to.
@@ -541,6 +744,23 @@ void CheckExercises(const Course& course, const Source& src, const IntroFacts& i
     report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
                 "the file holds " + std::to_string(closed) + " exercises; " + intro_path + " runs " +
                     std::to_string(intro.exercises));
+  }
+}
+
+// What the pages and typing lines say: no word or formula the rules keep
+// out, no speed the tutor does not apply.
+void CheckText(const Course& course, const Rules& rules, const Source& intro, const Source& exc,
+               const std::vector<TypingLine>& typed, Report& report) {
+  bool shown = false;  // after the first "[Page]"
+  for (const Line& line : intro.lines) {
+    if (line.bytes == "[Page]") shown = true;
+    if (!shown || line.bytes == "[Page]" || line.bytes == "[EXC]" || line.bytes == "[PanYow]") continue;
+    CheckWords(course, rules, intro, line, report);
+    CheckSpeeds(course, intro, line, report);
+  }
+  for (const TypingLine& t : typed) {
+    CheckWords(course, rules, exc, *t.line, report);
+    CheckSpeeds(course, exc, *t.line, report);
   }
 }
 
@@ -599,19 +819,172 @@ void Complain(bool as_warnings, const std::string& path, int line, const std::st
   }
 }
 
+// --- Where lines break ---------------------------------------------------------
+
+bool EndsSentenceChar(uint8_t c) { return c == '.' || c == '!' || c == '?'; }
+bool ClosingChar(uint8_t c) { return c == '"' || c == '\'' || c == ')' || c == ']' || c == '}'; }
+bool OpeningChar(uint8_t c) { return c == '"' || c == '\'' || c == '(' || c == '['; }
+
+// The line's last character closes a sentence, a heading or a quotation.
+bool EndsSentence(const std::string& s) {
+  const size_t last = s.find_last_not_of(' ');
+  if (last == std::string::npos) return true;
+  const auto c = static_cast<uint8_t>(s[last]);
+  return EndsSentenceChar(c) || c == ':' || ClosingChar(c);
+}
+
+// Where a sentence ends inside the line and another one starts ("... today. The
+// ..."): a full stop, "!" or "?", any closing quotes or brackets, a space, any
+// opening ones, then a capital (or, before capitals are taught, any letter).
+// npos when none.
+size_t InnerSentenceEnd(const std::string& s, bool capitals) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (!EndsSentenceChar(static_cast<uint8_t>(s[i]))) continue;
+    // A drill's "l." or "a." is not a sentence: a word of two letters is.
+    if (i < 2 || !IsAsciiLetter(static_cast<uint8_t>(s[i - 1])) || !IsAsciiLetter(static_cast<uint8_t>(s[i - 2]))) {
+      if (i < 1 || !(ClosingChar(static_cast<uint8_t>(s[i - 1])) || (s[i - 1] >= '0' && s[i - 1] <= '9'))) continue;
+    }
+    size_t j = i + 1;
+    while (j < s.size() && ClosingChar(static_cast<uint8_t>(s[j]))) ++j;
+    if (j >= s.size() || s[j] != ' ') continue;
+    while (j < s.size() && s[j] == ' ') ++j;
+    while (j < s.size() && OpeningChar(static_cast<uint8_t>(s[j]))) ++j;
+    if (j >= s.size()) continue;
+    const auto c = static_cast<uint8_t>(s[j]);
+    if (capitals ? (c >= 'A' && c <= 'Z') : IsAsciiLetter(c)) return i;
+  }
+  return std::string::npos;
+}
+
+// A word list or a drill: no sentence in it and nothing left open at its end.
+bool ListLine(const std::string& s, bool capitals) {
+  const size_t last = s.find_last_not_of(' ');
+  const auto end = last == std::string::npos ? ' ' : static_cast<uint8_t>(s[last]);
+  return InnerSentenceEnd(s, capitals) == std::string::npos && !EndsSentenceChar(end) && end != ',';
+}
+
+// A clause left open at the end of a line: a comma, or a semicolon after a
+// word (a drill's "l;" or "0;" is not a clause).
+bool OpenClause(const std::string& s, bool full_stop) {
+  const size_t last = s.find_last_not_of(' ');
+  if (last == std::string::npos) return false;
+  if (s[last] == ',') return true;
+  return full_stop && s[last] == ';' && last >= 2 && IsAsciiLetter(static_cast<uint8_t>(s[last - 1])) &&
+         IsAsciiLetter(static_cast<uint8_t>(s[last - 2]));
+}
+
+// Thai: what only closes a sentence cannot start a line. ๆ and ฯ never
+// can; a closing particle (นะ ครับ ค่ะ ...) can only as an item of a word list
+// (four or more single words, none of ten bytes or more).
+bool StartsWithThaiCloser(const std::string& s) {
+  if (s.empty()) return false;
+  const auto first = static_cast<uint8_t>(s[0]);
+  if (first == 0xE6 || first == 0xCF) return true;  // ๆ and ฯ
+  const std::vector<std::string> tokens = Tokens(s);
+  const bool word_list = tokens.size() >= 4 &&
+                         std::all_of(tokens.begin(), tokens.end(), [](const std::string& t) { return t.size() < 10; });
+  if (word_list) return false;
+  const std::string token = s.substr(0, s.find(' '));
+  for (const char* particle : {"นะ", "ครับ", "ค่ะ", "คะ", "จ้ะ", "จ๊ะ", "จ้า", "นะคะ", "นะครับ", "เถอะ", "หรอก", "ล่ะ"}) {
+    if (token == Tis(particle)) return true;
+  }
+  return false;
+}
+
+// An exercise line is typed and judged on its own, so a sentence must not
+// run from one line into the next.
+void CheckLineBreaks(const Course& course, const Source& src, const std::vector<TypingLine>& typed,
+                     const std::vector<std::set<uint8_t>>& allowed, Report& report) {
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const TypingLine& t = typed[i];
+    const std::string& s = t.line->bytes;
+    const TypingLine* before = i > 0 && typed[i - 1].exercise == t.exercise ? &typed[i - 1] : nullptr;
+    if (course.thai) {
+      if (before && StartsWithThaiCloser(s)) {
+        report.Fail(src.path, t.line->source_line,
+                    "the line starts with \"" + Utf8FromTis(s.substr(0, s.find(' '))) +
+                        "\", which closes the sentence of the line before: keep the sentence on one line");
+      }
+      continue;
+    }
+    const bool capitals = t.lesson >= 0 && allowed[t.lesson].count('A') > 0;
+    const bool full_stop = t.lesson >= 0 && allowed[t.lesson].count('.') > 0;
+    const size_t inner = InnerSentenceEnd(s, capitals);
+    if (inner != std::string::npos && !EndsSentence(s)) {
+      report.Fail(src.path, t.line->source_line,
+                  "the line ends with the start of a sentence (\"" + s.substr(s.find_first_not_of(' ', inner + 1)) +
+                      "\"): end the line where the sentence ends");
+    }
+    if (!before) continue;
+    const std::string& b = before->line->bytes;
+    const auto first = static_cast<uint8_t>(s[0]);
+    const bool goes_on = (first >= 'a' && first <= 'z') || (first >= '0' && first <= '9');
+    const bool open_clause = OpenClause(b, full_stop);
+    const bool lower_after_open = capitals && first >= 'a' && first <= 'z' && !EndsSentence(b) &&
+                                  !(ListLine(b, capitals) && ListLine(s, capitals));
+    if ((open_clause && goes_on) || lower_after_open) {
+      report.Fail(src.path, t.line->source_line,
+                  "the line starts with the rest of the sentence of line " + std::to_string(before->line->source_line) +
+                      ": end the line where the sentence ends");
+    }
+  }
+}
+
+// A phrase of kPhraseWords words typed twice in one exercise teaches nothing
+// the second time. Words are compared without case and outer punctuation.
+void CheckPhrases(const Source& src, const std::vector<TypingLine>& typed, bool as_warnings, Report& report) {
+  std::vector<std::pair<std::string, int>> seen;  // phrase, source line; one exercise
+  int exercise = -1;
+  auto plain = [](std::string w) {
+    const std::string outer = ".,;:!?\"'()[]";
+    const size_t a = w.find_first_not_of(outer);
+    if (a == std::string::npos) return w;
+    const size_t b = w.find_last_not_of(outer);
+    return LowerAscii(w.substr(a, b - a + 1));
+  };
+  for (const TypingLine& t : typed) {
+    if (t.exercise != exercise) {
+      seen.clear();
+      exercise = t.exercise;
+    }
+    std::vector<std::string> words = Tokens(t.line->bytes);
+    for (std::string& w : words) w = plain(w);
+    std::set<std::string> here;
+    for (size_t k = 0; k + kPhraseWords <= words.size(); ++k) {
+      std::string phrase = words[k];
+      for (size_t n = 1; n < kPhraseWords; ++n) phrase += " " + words[k + n];
+      const auto found = std::find_if(seen.begin(), seen.end(), [&](const auto& p) { return p.first == phrase; });
+      if (found != seen.end()) {
+        if (here.insert(phrase).second) {
+          Complain(as_warnings, src.path, t.line->source_line,
+                   "the phrase \"" + Utf8FromTis(phrase) + "\" comes back from line " + std::to_string(found->second) +
+                       " of exercise " + std::to_string(t.exercise),
+                   report);
+        }
+      } else {
+        seen.emplace_back(phrase, t.line->source_line);
+      }
+    }
+  }
+}
+
 // Each key lesson `l` introduces is typed enough in its lesson and, when later
 // lessons have exercises, again in theirs: a key left behind is soon forgotten.
-void CheckNewKeys(const Keys& keys, size_t l, const LessonPractice& p, const std::string& keys_path, int keys_line,
-                  bool as_warnings, Report& report) {
+// A rare key (the rules file) needs fewer lines and no review.
+void CheckNewKeys(const Keys& keys, const Rules& rules, size_t l, const LessonPractice& p, const std::string& keys_path,
+                  int keys_line, bool as_warnings, Report& report) {
   for (size_t k = 0; k < keys.added[l].size(); ++k) {
-    const std::string introduces = "lesson " + std::to_string(l) + " introduces " + Shown(keys.added[l][k]);
-    if (p.new_key_count[k] < kMinPractice) {
+    const bool rare = rules.rare.count(keys.added[l][k]) > 0;
+    const int wanted = rare ? kMinRare : kMinPractice;
+    const std::string introduces =
+        "lesson " + std::to_string(l) + " introduces " + (rare ? "the rare key " : "") + Shown(keys.added[l][k]);
+    if (p.new_key_count[k] < wanted) {
       Complain(as_warnings, keys_path, keys_line,
                introduces + " but its exercises type it " + std::to_string(p.new_key_count[k]) + " times; at least " +
-                   std::to_string(kMinPractice) + " are needed",
+                   std::to_string(wanted) + " are needed",
                report);
     }
-    if (p.reviewed && p.later_count[k] < kMinReview) {
+    if (!rare && p.reviewed && p.later_count[k] < kMinReview) {
       Complain(as_warnings, keys_path, keys_line,
                introduces + " but the exercises of the lessons after it type it " + std::to_string(p.later_count[k]) +
                    " times; at least " + std::to_string(kMinReview) + " are needed to review it",
@@ -620,24 +993,16 @@ void CheckNewKeys(const Keys& keys, size_t l, const LessonPractice& p, const std
   }
 }
 
-void CheckPractice(const Course& course, const Source& keys_src, const Source& exc, const Keys& keys,
+void CheckPractice(const Source& keys_src, const Source& exc, const Keys& keys, const Rules& rules,
                    const std::vector<TypingLine>& typed, const std::vector<LessonPractice>& lessons, bool as_warnings,
                    Report& report) {
   auto complain = [&](const std::string& path, int line, const std::string& message) {
     Complain(as_warnings, path, line, message, report);
   };
   for (size_t l = 0; l < lessons.size(); ++l) {
-    CheckNewKeys(keys, l, lessons[l], keys_src.path, keys.listed_on[l], as_warnings, report);
-    const LessonPractice& p = lessons[l];
-    if (p.ragged.size() * 10 > static_cast<size_t>(p.lines)) {
-      for (int source_line : p.ragged) {
-        complain(exc.path, source_line,
-                 "lesson " + std::to_string(l) + ": " + std::to_string(p.ragged.size()) + " of its " +
-                     std::to_string(p.lines) + " lines are not a whole number of " +
-                     std::to_string(WordLength(course)) + "-character words (at most a tenth may be); this is one");
-      }
-    }
+    CheckNewKeys(keys, rules, l, lessons[l], keys_src.path, keys.listed_on[l], as_warnings, report);
   }
+  CheckPhrases(exc, typed, as_warnings, report);
   // A line typed twice teaches nothing new the second time.
   std::vector<const TypingLine*> sorted;
   sorted.reserve(typed.size());
@@ -669,11 +1034,11 @@ std::string PracticeReport(const Course& course, const Keys& keys, const std::ve
     keystrokes += p.keystrokes;
     lines += p.lines;
   }
-  const int per_minute = WordLength(course) * kMinSpeed;
+  const int per_minute = WordLength(course) * StartMinimumSpeed;
   std::string out = std::string(course.thai ? "Thai" : "English") + " course: " + WithCommas(keystrokes) +
                     " keystrokes in " + std::to_string(lines) + " typing lines, about " +
                     std::to_string((keystrokes + per_minute / 2) / per_minute) + " minutes at " +
-                    std::to_string(kMinSpeed) + " words a minute\n";
+                    std::to_string(StartMinimumSpeed) + " words a minute\n";
   out += "lesson  exercises  lines  keystrokes  ragged  new keys (times typed in the lesson + in later lessons)\n";
   char row[96];
   for (size_t l = 0; l < lessons.size(); ++l) {
@@ -712,7 +1077,10 @@ bool WriteText(const std::string& path, const std::string& text, Report& report)
 
 // --- The tips ----------------------------------------------------------------
 
-void CheckTips(const Source& src, int markers_wanted, Report& report) {
+// The tips are Thai text: the Thai course's words, formulas and speeds hold
+// for them too.
+void CheckTips(const Source& src, int markers_wanted, const Rules& rules, Report& report) {
+  const Course thai = MakeCourse(true);
   int markers = 0;
   int rows = 0;
   int marker_line = 0;
@@ -742,6 +1110,8 @@ void CheckTips(const Source& src, int markers_wanted, Report& report) {
     ++rows;
     CheckNearMarker(src, line, {"[TIP]"}, report);
     CheckMarkup(src, line, kTipWidth, report);
+    CheckWords(thai, rules, src, line, report);
+    CheckSpeeds(thai, src, line, report);
   }
   if (markers != markers_wanted) {
     report.Fail(src.path, src.lines.empty() ? 0 : src.lines.back().source_line,
@@ -783,8 +1153,8 @@ void RemoveOutputs(const std::vector<fs::path>& outs) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kltt-coursegen course thai|english INTRO EXC KEYS OUT_DIR [--pages N]\n"
-               "                      [--report FILE] [--practice-warnings]\n"
-               "       kltt-coursegen tips TIPS OUT_DIR [--tips N]\n");
+               "                      [--rules FILE] [--report FILE] [--practice-warnings]\n"
+               "       kltt-coursegen tips TIPS OUT_DIR [--tips N] [--rules FILE]\n");
   return 2;
 }
 
@@ -803,13 +1173,15 @@ int RunCourse(const std::vector<std::string>& args) {
   // args: thai|english INTRO EXC KEYS OUT_DIR, then the options
   if (args.size() < 5 || (args[0] != "thai" && args[0] != "english")) return Usage();
   Course course = MakeCourse(args[0] == "thai");
-  std::string report_path;
+  std::string report_path, rules_path;
   bool practice_warnings = false;
   for (size_t i = 5; i < args.size(); ++i) {
     if (args[i] == "--pages" && i + 1 < args.size()) {
       course.pages = std::atoi(args[++i].c_str());
     } else if (args[i] == "--report" && i + 1 < args.size()) {
       report_path = args[++i];
+    } else if (args[i] == "--rules" && i + 1 < args.size()) {
+      rules_path = args[++i];
     } else if (args[i] == "--practice-warnings") {
       practice_warnings = true;
     } else {
@@ -825,13 +1197,19 @@ int RunCourse(const std::vector<std::string>& args) {
   const bool intro_read = ReadSource(args[1], intro, report);
   const bool exc_read = ReadSource(args[2], exc, report);
   const bool keys_read = ReadSource(args[3], keys_src, report);
-  if (intro_read && exc_read && keys_read) {
+  Source rules_src;
+  const bool rules_read = rules_path.empty() || ReadSource(rules_path, rules_src, report);
+  if (intro_read && exc_read && keys_read && rules_read) {
     const Keys keys = ReadKeys(course, keys_src, report);
+    const Rules rules = ReadRules(course, rules_src, report);
+    CheckRareKeys(rules, keys, rules_src.path, report);
     const IntroFacts facts = CheckIntro(course, intro, report);
     std::vector<TypingLine> typed;
     CheckExercises(course, exc, facts, keys.allowed, intro.path, typed, report);
+    CheckText(course, rules, intro, exc, typed, report);
+    CheckLineBreaks(course, exc, typed, keys.allowed, report);
     const std::vector<LessonPractice> lessons = MeasurePractice(course, keys, typed);
-    CheckPractice(course, keys_src, exc, keys, typed, lessons, practice_warnings, report);
+    CheckPractice(keys_src, exc, keys, rules, typed, lessons, practice_warnings, report);
     if (!report_path.empty()) WriteText(report_path, PracticeReport(course, keys, lessons), report);
   }
   if (report.errors.empty()) {
@@ -842,13 +1220,26 @@ int RunCourse(const std::vector<std::string>& args) {
 }
 
 int RunTips(const std::vector<std::string>& args) {
-  // args: TIPS OUT_DIR [--tips N]
-  if (args.size() != 2 && !(args.size() == 4 && args[2] == "--tips")) return Usage();
-  const int markers = args.size() == 4 ? std::atoi(args[3].c_str()) : 26;
+  // args: TIPS OUT_DIR [--tips N] [--rules FILE]
+  if (args.size() < 2) return Usage();
+  int markers = 26;
+  std::string rules_path;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--tips" && i + 1 < args.size()) {
+      markers = std::atoi(args[++i].c_str());
+    } else if (args[i] == "--rules" && i + 1 < args.size()) {
+      rules_path = args[++i];
+    } else {
+      return Usage();
+    }
+  }
   const std::vector<fs::path> outs{fs::path(args[1]) / "TIP.DAT"};
   Report report;
-  Source tips;
-  if (ReadSource(args[0], tips, report)) CheckTips(tips, markers, report);
+  Source tips, rules_src;
+  const bool rules_read = rules_path.empty() || ReadSource(rules_path, rules_src, report);
+  if (ReadSource(args[0], tips, report) && rules_read) {
+    CheckTips(tips, markers, ReadRules(MakeCourse(true), rules_src, report), report);
+  }
   if (report.errors.empty()) WriteTis(tips, outs[0], report);
   return Finish(report, outs);
 }
