@@ -121,6 +121,29 @@ TEST_F(CoursegenTest, ReportGivesEachLessonsKeystrokesLinesAndNewKeys) {
   EXPECT_NE(ReadAll(out_ / "report.txt").find("     0        1-1     14         571       3 "), std::string::npos);
 }
 
+// Two lines a teacher writes on purpose: a first drill that strikes the same
+// one-key groups again, and a page that names the low speed of a line with a
+// slip as the speed that makes it come again. A low speed named as a speed to
+// reach is still refused.
+TEST_F(CoursegenTest, DrillGroupsMayComeBackAndAFailingSpeedMayBeNamed) {
+  auto with_line = [&](const std::string& from, const std::string& after, const std::string& line,
+                       const std::string& name) {
+    std::string text = ReadAll(from);
+    const size_t at = text.find(after);
+    text.insert(at + after.size(), line + "\n");
+    std::ofstream(out_ / name, std::ios::binary) << text;
+    return (out_ / name).string();
+  };
+  const std::string exc =
+      with_line(kGood + "Exc.thi.txt", "[EXC]\n", "ฟฟฟ หหห กกก ดดด ฟฟฟ หหห กกก ดดด ฟหกด", "drill.Exc.thi.txt");
+  const std::string fails =
+      with_line(kGood + "Intro.thi.txt", "หน้าที่สอง\n", "ผิดตัวเดียว เหลือ ๑๐ คำต่อนาที และต้องพิมพ์ใหม่", "fails.Intro.thi.txt");
+  EXPECT_EQ(Run(Thai(fails, exc, kGood + "thai-keys.txt")), 0) << errors_;
+  const std::string aim = with_line(kGood + "Intro.thi.txt", "หน้าที่สอง\n", "วันแรกพิมพ์ได้ ๑๐ คำต่อนาที", "aim.Intro.thi.txt");
+  EXPECT_EQ(Run(Thai(aim, exc, kGood + "thai-keys.txt")), 1);
+  EXPECT_NE(errors_.find("aim.Intro.thi.txt:"), std::string::npos) << errors_;
+}
+
 // The practice checks can be made warnings while a course grows into them;
 // the course is then made.
 TEST_F(CoursegenTest, PracticeWarningsMakeTheCourseAndNameEachLine) {

@@ -535,6 +535,12 @@ void CheckSpeeds(const Course& course, const Source& src, const Line& line, Repo
                   : std::vector<std::string>{"words a minute", "words per minute", "wpm", "words/minute"};
   const std::vector<std::string> minimum =
       course.thai ? std::vector<std::string>{Tis("ขั้นต่ำ"), Tis("ต่ำสุด")} : std::vector<std::string>{"minimum"};
+  // A low speed named as what fails ("... and the line is typed again") is
+  // the pass rule at work, not a speed to aim at.
+  const std::vector<std::string> fails = course.thai ? std::vector<std::string>{Tis("พิมพ์ใหม่"), Tis("ไม่ผ่าน")}
+                                                     : std::vector<std::string>{"again", "not pass", "fails"};
+  bool named_as_failing = false;
+  for (const std::string& f : fails) named_as_failing = named_as_failing || text.find(f) != std::string::npos;
   for (const std::string& unit : units) {
     for (size_t at = text.find(unit); at != std::string::npos; at = text.find(unit, at + unit.size())) {
       if (!course.thai && at > 0 && IsAsciiLetter(static_cast<uint8_t>(text[at - 1]))) continue;
@@ -546,7 +552,7 @@ void CheckSpeeds(const Course& course, const Source& src, const Line& line, Repo
         claimed = claimed || where != std::string::npos;
       }
       const std::string named = "the line names " + std::to_string(speed) + " " + Utf8FromTis(unit);
-      if (speed < MinimumSpeedLow) {
+      if (speed < MinimumSpeedLow && !named_as_failing) {
         report.Fail(src.path, line.source_line,
                     named + ", below the lowest minimum speed the tutor can be set to (" +
                         std::to_string(MinimumSpeedLow) + "): such a line never passes");
@@ -859,7 +865,7 @@ size_t InnerSentenceEnd(const std::string& s, bool capitals) {
 // A word list or a drill: no sentence in it and nothing left open at its end.
 bool ListLine(const std::string& s, bool capitals) {
   const size_t last = s.find_last_not_of(' ');
-  const auto end = last == std::string::npos ? ' ' : static_cast<uint8_t>(s[last]);
+  const auto end = last == std::string::npos ? uint8_t{' '} : static_cast<uint8_t>(s[last]);
   return InnerSentenceEnd(s, capitals) == std::string::npos && !EndsSentenceChar(end) && end != ',';
 }
 
@@ -931,7 +937,8 @@ void CheckLineBreaks(const Course& course, const Source& src, const std::vector<
 }
 
 // A phrase of kPhraseWords words typed twice in one exercise teaches nothing
-// the second time. Words are compared without case and outer punctuation.
+// the second time. Words are compared without case and outer punctuation;
+// runs of one-key drill groups are left out.
 void CheckPhrases(const Source& src, const std::vector<TypingLine>& typed, bool as_warnings, Report& report) {
   std::vector<std::pair<std::string, int>> seen;  // phrase, source line; one exercise
   int exercise = -1;
@@ -950,7 +957,14 @@ void CheckPhrases(const Source& src, const std::vector<TypingLine>& typed, bool 
     std::vector<std::string> words = Tokens(t.line->bytes);
     for (std::string& w : words) w = plain(w);
     std::set<std::string> here;
+    // A group of one key struck again and again ("ฟฟฟ", "jjj") is a drill,
+    // not a word: a run of such groups may come back.
+    auto one_key = [](const std::string& w) { return w.find_first_not_of(w[0]) == std::string::npos; };
     for (size_t k = 0; k + kPhraseWords <= words.size(); ++k) {
+      if (std::all_of(words.begin() + static_cast<std::ptrdiff_t>(k),
+                      words.begin() + static_cast<std::ptrdiff_t>(k + kPhraseWords),
+                      [&](const std::string& w) { return !w.empty() && one_key(w); }))
+        continue;
       std::string phrase = words[k];
       for (size_t n = 1; n < kPhraseWords; ++n) phrase += " " + words[k + n];
       const auto found = std::find_if(seen.begin(), seen.end(), [&](const auto& p) { return p.first == phrase; });
