@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "platform/files_os.h"
@@ -24,6 +25,8 @@ namespace {
 int fault_countdown = -1;
 IoErrorHandler error_handler = nullptr;
 IoErrorNotice error_notice = nullptr;
+IoErrorNotice warning_notice = nullptr;
+LockHook lock_hook = nullptr;
 FilesSettledHook settled_hook = nullptr;
 
 // The files open now, so that a stop handed to the handler closes them first
@@ -194,6 +197,17 @@ void InjectFileFault(int operations) { fault_countdown = operations; }
 void SetIoErrorHandler(IoErrorHandler handler) { error_handler = handler; }
 void SetIoErrorNotice(IoErrorNotice notice) { error_notice = notice; }
 void SetFilesSettledHook(FilesSettledHook hook) { settled_hook = hook; }
+void SetFileWarningNotice(IoErrorNotice notice) { warning_notice = notice; }
+void SetLockHook(LockHook hook) { lock_hook = hook; }
+
+void FileWarning(const std::string& message) {
+  std::fprintf(stderr, "kltt: %s\n", message.c_str());
+  std::fflush(stderr);
+  if (warning_notice != nullptr) warning_notice(message);
+}
+
+bool FileExists(const std::string& name) { return os::ExistingFile(name) != os::Existing::Missing; }
+bool FileWritable(const std::string& name) { return os::ExistingFile(name) == os::Existing::Writable; }
 
 void IoErrorStop(int code, const std::string& file_name, const char* operation, int cause) {
   std::string line =
@@ -221,9 +235,11 @@ void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, 
 void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
   for (;;) {
     OpenRecordFile(file, name, record_size, read_only);
+    if (lock_hook != nullptr) lock_hook(name, false);
     const os::LockResult lock = os::LockWholeFile(file.handle, !read_only);
     if (lock == os::LockResult::Failed) StopWithErrno(IoAccessDenied, name, "lock");
     const bool held = lock == os::LockResult::Held;
+    if (held && lock_hook != nullptr) lock_hook(name, true);
     // Still the file of that name? A rebuild may have renamed a new one over
     // it while this program waited.
     if (!held || os::IsFileAt(file.handle, name)) {
@@ -321,6 +337,33 @@ void CloseRecordFile(RecordFile& file) {
   file.locked = false;
   if (CloseFile(f) != 0) StopWithErrno(IoWriteFailed, file.name, "close");
   if (settles) Settled();
+}
+
+std::string KeepDamagedCopy(RecordFile& file) {
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  const std::string base = file.name + ".damaged-" + stamp;
+  std::string copy_name = base;
+  std::FILE* copy = nullptr;
+  for (int n = 2; copy == nullptr; ++n) {
+    if (Faulted()) IoErrorStop(IoAccessDenied, base, "creation");
+    copy = os::CreateNewFile(copy_name);
+    if (copy == nullptr && (errno != EEXIST || n > 999)) StopWithErrno(IoAccessDenied, copy_name, "creation");
+    if (copy == nullptr) copy_name = base + "-" + std::to_string(n);
+  }
+  TrackFile(copy);
+  if (std::fseek(file.handle, 0, SEEK_SET) != 0) StopWithErrno(IoReadPastEnd, file.name, "seek");
+  uint8_t chunk[16384];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file.handle);
+    if (got > 0 && std::fwrite(chunk, 1, got, copy) != got) StopWithErrno(IoWriteFailed, copy_name, "write");
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
+  if (!os::SyncFile(copy)) StopWithErrno(IoWriteFailed, copy_name, "flush");
+  if (CloseFile(copy) != 0) StopWithErrno(IoWriteFailed, copy_name, "close");
+  return copy_name;
 }
 
 // ---------------------------------------------------------------------------

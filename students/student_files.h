@@ -54,12 +54,23 @@ inline StudentRecord StudentBuffer;
 constexpr uint8_t StudentDone = 0;
 constexpr uint8_t StudentPresentOrAbsent = 1;  // add: present; others: absent
 constexpr uint8_t StudentFilesFull = 9;
+constexpr uint8_t StudentGone = 2;  // rename: the old name is not in the index
 
 int16_t StudentHash(const std::string& name);  // 1..100
 uint8_t FindStudent(const std::string& name);
 uint8_t AddStudent(const std::string& name);
 uint8_t DeleteStudent(const std::string& name);
+// Stores StudentBuffer as the student's record. When another tutor changed
+// the record since FindStudent gave it here, that change stays: a course
+// whose page, lesson and speed this tutor left as they were keeps them as
+// they are now.
 uint8_t SaveProgress(const std::string& name);
+// The rename window's change, under one lock: the student's record as it is
+// now is added under the new name, then the old name is deleted (a
+// compaction should follow). StudentDone, StudentPresentOrAbsent when the
+// new name is taken, StudentFilesFull, or StudentGone when the old name is
+// no longer there. On StudentDone StudentBuffer holds the new record.
+uint8_t ChangeStudentName(const std::string& old_name, const std::string& new_name);
 void ReadStudentRecord(int16_t n);
 // The numbers of the active records, in record order: the students the
 // screens, the reports and the tools offer. (Deleted records stay in the

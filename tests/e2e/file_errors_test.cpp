@@ -229,7 +229,11 @@ void PutDataInt16(std::string& dtb, int record, int offset, int16_t value) {
   dtb[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
+// A damaged student file is mended (a damaged index made again from the data
+// file, a damaged data file's sound students kept in new files), the damaged
+// file kept aside, and the tutor goes on; the one line on standard error
+// names the file. Only a missing data file stops.
+TEST(FileErrorsTest, DamagedStudentFilesAreMendedOrStopWithTheirIoError) {
   using Damage = std::function<void(std::string & idx, std::string & dtb)>;
   struct Case {
     const char* what;
@@ -239,22 +243,22 @@ TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
     int code;
   } cases[] = {
       {"data file cut after its header", "Student.dtb",
-       [](std::string&, std::string& dtb) { dtb.resize(StudentRecordSize); }, Select, 100},
+       [](std::string&, std::string& dtb) { dtb.resize(StudentRecordSize); }, Select, 0},
       {"data file shorter than one record", "Student.dtb", [](std::string&, std::string& dtb) { dtb.resize(30); },
-       Select, 100},
-      {"data file empty", "Student.dtb", [](std::string&, std::string& dtb) { dtb.clear(); }, Select, 100},
+       Select, 0},
+      {"data file empty", "Student.dtb", [](std::string&, std::string& dtb) { dtb.clear(); }, Select, 0},
       {"data header counter 0", "Student.dtb", [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 0); },
-       Select, 100},
+       Select, 0},
       {"data header counter negative", "Student.dtb",
-       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, -7); }, Select, 100},
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, -7); }, Select, 0},
       {"data header counter past 401", "Student.dtb",
-       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 402); }, Select, 100},
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 402); }, Select, 0},
       {"data header counter 32767", "Student.dtb",
-       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 32767); }, Select, 100},
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 32767); }, Select, 0},
       {"name length byte past 20", "Student.dtb",
-       [](std::string&, std::string& dtb) { dtb[StudentRecordSize + 2] = static_cast<char>(200); }, Select, 100},
+       [](std::string&, std::string& dtb) { dtb[StudentRecordSize + 2] = static_cast<char>(200); }, Select, 0},
       {"data file missing", "Student.dtb", [](std::string&, std::string&) { std::remove("Student.dtb"); }, Select, 2},
-      {"index cut short", "Student.idx", [](std::string& idx, std::string&) { idx.resize(1000); }, Register, 100},
+      {"index cut short", "Student.idx", [](std::string& idx, std::string&) { idx.resize(1000); }, Register, 0},
       {"index slots past record 400", "Student.idx",
        [](std::string& idx, std::string&) {
          for (int b = 1; b <= 100; ++b) {
@@ -263,8 +267,8 @@ TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
            idx[at + 1] = 0x03;
          }
        },
-       Register, 100},
-      {"index missing", "Student.idx", [](std::string&, std::string&) { std::remove("Student.idx"); }, Register, 2},
+       Register, 0},
+      {"index missing", "Student.idx", [](std::string&, std::string&) { std::remove("Student.idx"); }, Register, 0},
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;
@@ -283,7 +287,15 @@ TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
 
     EXPECT_EQ(testsupport::RunReplay(Started + c.command), c.code) << c.what << "\n" << dir.Read("replay.err");
     ExpectOneErrorLine(dir, c.file, c.what);
-    EXPECT_EQ(dir.Read("KLtt.ini"), settings) << c.what;
+    if (c.code != 0) {
+      EXPECT_EQ(dir.Read("KLtt.ini"), settings) << c.what;
+    }
+    // Nothing is removed: the damaged file is kept aside as it was.
+    const bool damaged = c.code == 0 && std::string(c.what).find("missing") == std::string::npos;
+    bool kept_aside = false;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      kept_aside = kept_aside || entry.path().filename().string().rfind(std::string(c.file) + ".damaged-", 0) == 0;
+    EXPECT_EQ(kept_aside, damaged) << c.what;
   }
 }
 

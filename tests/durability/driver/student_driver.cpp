@@ -31,15 +31,10 @@ int Register(const std::string& name, int16_t page) {
   return AddStudent(name);
 }
 
-// The rename window's order: the new name first, so a stop in between
-// leaves the student under both names, never under neither.
+// The rename window: one change under one lock, then the compaction.
 int Rename(const std::string& old_name, const std::string& new_name) {
-  if (FindStudent(new_name) == StudentDone || !StudentWouldFit(new_name)) return 2;
-  if (FindStudent(old_name) != StudentDone) return 1;
-  StudentBuffer.Name = new_name;
-  StudentBuffer.Status = 1;
-  AddStudent(new_name);
-  DeleteStudent(old_name);
+  const uint8_t result = ChangeStudentName(old_name, new_name);
+  if (result != StudentDone) return result == StudentGone ? 1 : 2;
   CompactStudentFiles();
   return 0;
 }
