@@ -1000,6 +1000,40 @@ void CompactStudentFiles() {
   CloseFiles(old_files);
 }
 
+StudentFilesCheck CheckStudentFiles() {
+  StudentFilesCheck check;
+  check.data_missing = !plat::FileExists(DataFileName);
+  if (check.data_missing) return check;
+  StudentFiles files;
+  OpenStore(files.data, DataFileName, StudentRecordSize, true, true);
+  OpenIndex(files.index, true, check.index_missing);
+  const FilesState state = CheckState(files, check.index_missing);
+  check.data_damage = state.data_damage;
+  check.counter_behind = state.counter_raised;
+  check.index_damage = state.index_damage;
+  check.index_behind = state.index_behind;
+  const bool index_whole = !check.index_missing && check.index_damage.empty();
+  if (!check.data_damage.empty()) {
+    check.students = static_cast<int>(SoundStudents(files.data, index_whole ? &files.index : nullptr).size());
+  } else {
+    check.students = static_cast<int>(ActiveOfData(files.data, state.counter).size());
+  }
+  CloseFiles(files);
+  return check;
+}
+
+std::vector<std::string> RepairStudentFiles() {
+  const StudentFilesCheck before = CheckStudentFiles();
+  StudentFiles files;
+  OpenFiles(files, false);
+  std::vector<std::string> done;
+  done.swap(pending_warnings);
+  if (done.empty() && before.index_behind)
+    done.push_back(std::string(IndexFileName) + " did not match " + DataFileName + "; it is made again from it");
+  CloseFiles(files);
+  return done;
+}
+
 StudentRecord BlankStudentRecord() {
   StudentRecord record;
   record.Name = Placeholder;

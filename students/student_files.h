@@ -84,6 +84,24 @@ bool ReadListedStudent(std::vector<int16_t>& records, int& k);
 void CreateStudentFiles();
 void CompactStudentFiles();
 
+// What the check every operation makes finds in the student files of the
+// current folder, file by file; nothing is changed.
+struct StudentFilesCheck {
+  bool data_missing = false;
+  std::string data_damage;      // why Student.dtb breaks its rules, "" when sound
+  bool counter_behind = false;  // its counter is behind the records the index leads to
+  bool index_missing = false;
+  std::string index_damage;   // why Student.idx fails its own checks
+  bool index_behind = false;  // whole, but not the index of Student.dtb
+  int students = 0;           // the students the files hold (a mend keeps these)
+};
+StudentFilesCheck CheckStudentFiles();
+// Mends the student files of the current folder as every operation does:
+// the index made again, a counter raised, a damaged data file's sound
+// students kept in new files, every damaged file kept aside (nothing is
+// removed). Gives a line for each thing done.
+std::vector<std::string> RepairStudentFiles();
+
 // The blank record: Status 0, twenty X, "DD/MMM/YYYY", "HH:MM:SS", zeros.
 StudentRecord BlankStudentRecord();
 
