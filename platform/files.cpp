@@ -80,6 +80,10 @@ bool Faulted() {
   return false;
 }
 
+// Errno values of our own for causes the system has no number for.
+constexpr int ReadOnlyFile = -1;
+constexpr int NotRegularFile = -2;
+
 int ErrorFromErrno(int e, int fallback) {
   switch (e) {
     case ENOENT:
@@ -93,6 +97,8 @@ int ErrorFromErrno(int e, int fallback) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ENODEV:
+    case ESPIPE:
     case ETXTBSY:
       return IoAccessDenied;
     case ENOSPC:
@@ -137,13 +143,23 @@ std::string CauseText(int e) {
       return "permission denied";
     case EROFS:
       return "read-only file system";
+    case EISDIR:
+      return "it is a folder, not a file";
+    case ENODEV:
+      return "it is a device, not a file";
+    case ESPIPE:
+      return "it is a pipe or a socket, not a file";
+    case EIO:
+      return "input/output error, the disk or the network share failed";
+    case ENOLCK:
+      return "no locks available";
+    case NotRegularFile:
+      return "it is not a regular file (a folder, a pipe, a device or a socket)";
     default:
       return std::strerror(e);
   }
 }
 
-// Errno values of our own for causes the system has no number for.
-constexpr int ReadOnlyFile = -1;
 
 [[noreturn]] void StopWithErrno(int fallback, const std::string& name, const char* operation) {
   const int e = errno;
@@ -152,11 +168,33 @@ constexpr int ReadOnlyFile = -1;
 
 void Unbuffered(std::FILE* f) { std::setvbuf(f, nullptr, _IONBF, 0); }
 
+std::string BaseName(const std::string& path);
+
+// A data file that is a symbolic link is used only when the link leads to a
+// file of the same name (a class folder that links Student.dtb to the
+// share's Student.dtb); one that leads to a file of another name is refused,
+// and its target is neither read nor written. Gives the file the name
+// stands for.
+std::string AcceptedTarget(const std::string& name, const char* operation) {
+  std::string target;
+  if (!os::FindReplacedFile(name, target)) {
+    errno = ENOENT;
+    StopWithErrno(IoFileNotFound, name + " (a symbolic link that leads nowhere)", operation);
+  }
+  if (target != name && BaseName(target) != BaseName(name))
+    IoErrorStop(IoAccessDenied, name + " (a symbolic link to " + target + ", a file of another name)", operation);
+  return target;
+}
+
 std::FILE* OpenChecked(const std::string& path, const char* mode, const std::string& name) {
   if (Faulted()) IoErrorStop(IoAccessDenied, name, "open");
+  const std::string target = AcceptedTarget(path, "open");
   std::FILE* f = os::OpenFile(path, mode);
   if (f == nullptr) StopWithErrno(IoAccessDenied, name, "open");
   TrackFile(f);
+  // The link may have been changed between the look and the open.
+  if (target != path && !os::IsFileAt(f, target))
+    IoErrorStop(IoAccessDenied, name + " (a symbolic link that changed while it was opened)", "open");
   return f;
 }
 
@@ -210,10 +248,15 @@ bool FileExists(const std::string& name) { return os::ExistingFile(name) != os::
 bool FileWritable(const std::string& name) { return os::ExistingFile(name) == os::Existing::Writable; }
 
 void IoErrorStop(int code, const std::string& file_name, const char* operation, int cause) {
-  std::string line =
-      "I/O error " + std::to_string(code) + " (" + ErrorText(code) + ") on " + operation + " of " + file_name;
   const std::string because = cause == ReadOnlyFile ? "the file is read-only" : CauseText(cause);
-  if (!because.empty() && because != ErrorText(code) && cause != ENOENT) line += ": " + because;
+  // A failure the table of error numbers has no entry for (an input/output
+  // error of the disk or the share, a lock the system refused) is named in
+  // the system's own words, not by the number it falls back to.
+  constexpr int Unlisted = -1000;
+  const bool listed = cause <= 0 || ErrorFromErrno(cause, Unlisted) != Unlisted;
+  const std::string what = listed ? ErrorText(code) : because;
+  std::string line = "I/O error " + std::to_string(code) + " (" + what + ") on " + operation + " of " + file_name;
+  if (listed && !because.empty() && because != ErrorText(code) && cause != ENOENT) line += ": " + because;
   std::fprintf(stderr, "kltt: %s\n", line.c_str());
   std::fflush(stderr);
   // Files first: nothing half written is left behind, and no lock is held
@@ -260,10 +303,13 @@ void CreateRecordFile(RecordFile& file, const std::string& name, int record_size
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size) {
   StartRecordFile(file, name, record_size);
   file.replacing = true;
-  if (!os::FindReplacedFile(name, file.target)) StopWithErrno(IoFileNotFound, name, "open");
+  // A link is replaced at its target, which must have the link's name.
+  file.target = AcceptedTarget(name, "write");
   // The new file gets the old one's permissions; a read-only file is left
-  // as it is.
-  if (os::ExistingFile(file.target) == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+  // as it is, and only a regular file is replaced.
+  const os::Existing existing = os::ExistingFile(file.target);
+  if (existing == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+  if (existing == os::Existing::NotRegular) IoErrorStop(IoAccessDenied, name, "write", NotRegularFile);
   const std::string temporary_of = "a temporary file for " + name;
   if (Faulted()) IoErrorStop(IoAccessDenied, temporary_of, "creation");
   std::FILE* f = os::CreateTemporary(TemporaryPrefix(file.target), file.target, file.path);
@@ -433,6 +479,7 @@ void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t cou
     const os::Existing existing = os::ExistingFile(name);
     if (existing != os::Existing::Missing) {
       if (existing == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+      if (existing == os::Existing::NotRegular) IoErrorStop(IoAccessDenied, name, "write", NotRegularFile);
       OpenLockedRecordFile(old_file, name, 1, false);
       if (old_file.locked) RemoveLeftTemporaries(name);
     }

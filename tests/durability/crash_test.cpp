@@ -180,3 +180,51 @@ TEST_F(CrashTest, TheSettingsWriteKilledAtEverySystemCallLeavesTheOldOrTheNewFil
 }
 
 }  // namespace
+
+namespace {
+
+// An error injected at each call of each kind (an input/output error of the
+// disk or share, a refusal) stops the operation with one line that names a
+// student file, the operation, and the system's own reason; never another
+// cause (an EIO from the lock call is no "too many open files"), and no
+// student is lost.
+TEST_F(CrashTest, InjectedErrorsAreReportedInTheSystemsOwnWords) {
+  const struct {
+    const char* error;
+    const char* words;
+  } errors[] = {
+      {"EIO", "input/output error"},
+      {"EACCES", "permission denied"},
+  };
+  const Students before = durability::ReadStudents();
+  int stops = 0;
+  for (const auto& e : errors) {
+    for (const char* syscall : {"openat", "fcntl", "read", "write", "fsync", "rename"}) {
+      for (int n = 1; n < 200; ++n) {
+        SCOPED_TRACE(std::string(e.error) + " at " + syscall + " " + std::to_string(n));
+        durability::RestoreFiles(base_);
+        const std::string command = std::string("strace -f -qq -o /dev/null -e trace=") + syscall +
+                                    " -e inject=" + syscall + ":error=" + e.error + ":when=" + std::to_string(n) +
+                                    " -P Student.dtb -P Student.idx -P Student.bak -P . sh -c \"exec '" +
+                                    KLTT_STUDENT_DRIVER + "' rename Ann Anna > driver.out 2> driver.err\" 2> /dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0) break;
+        ++stops;
+        const std::string err = durability::ReadFile("driver.err");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("Student."), std::string::npos) << err;
+        EXPECT_NE(err.find(e.words), std::string::npos) << err;
+        EXPECT_EQ(err.find("too many open files"), std::string::npos) << err;
+        // Nobody is lost: Ann is there under one of her names.
+        const Students after = durability::ReadStudents();
+        for (const auto& [name, page] : before) EXPECT_EQ(after.count(name), name == "Ann" ? after.count(name) : 1u) << name;
+        EXPECT_GE(after.count("Ann") + after.count("Anna"), 1u);
+        if (HasFailure()) return;
+      }
+    }
+  }
+  std::printf("injected errors: %d stops, each named in the system's words\n", stops);
+}
+
+}  // namespace
