@@ -386,28 +386,35 @@ void CloseRecordFile(RecordFile& file) {
 }
 
 std::string KeepDamagedCopy(RecordFile& file) {
+  // Written whole under a temporary name, then given its own name only when
+  // that is free: a copy cut short by a crash never stands under the name.
+  const std::string copy_of = "a copy of the damaged " + file.name;
+  if (Faulted()) IoErrorStop(IoAccessDenied, copy_of, "creation");
+  std::string temporary;
+  std::FILE* copy = os::CreateTemporary(TemporaryPrefix(file.name), file.name, temporary);
+  if (copy == nullptr) StopWithErrno(IoAccessDenied, copy_of, "creation");
+  TrackFile(copy, temporary);
+  if (std::fseek(file.handle, 0, SEEK_SET) != 0) StopWithErrno(IoReadPastEnd, file.name, "seek");
+  uint8_t chunk[16384];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file.handle);
+    if (got > 0 && std::fwrite(chunk, 1, got, copy) != got) StopWithErrno(IoWriteFailed, copy_of, "write");
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
+  if (!os::SyncFile(copy)) StopWithErrno(IoWriteFailed, copy_of, "flush");
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
   const std::string base = file.name + ".damaged-" + stamp;
   std::string copy_name = base;
-  std::FILE* copy = nullptr;
-  for (int n = 2; copy == nullptr; ++n) {
-    if (Faulted()) IoErrorStop(IoAccessDenied, base, "creation");
-    copy = os::CreateNewFile(copy_name);
-    if (copy == nullptr && (errno != EEXIST || n > 999)) StopWithErrno(IoAccessDenied, copy_name, "creation");
-    if (copy == nullptr) copy_name = base + "-" + std::to_string(n);
+  for (int n = 2; !os::RenameNoReplace(temporary, copy_name); ++n) {
+    if (errno != EEXIST || n > 999) StopWithErrno(IoWriteFailed, copy_of, "rename");
+    copy_name = base + "-" + std::to_string(n);
   }
-  TrackFile(copy);
-  if (std::fseek(file.handle, 0, SEEK_SET) != 0) StopWithErrno(IoReadPastEnd, file.name, "seek");
-  uint8_t chunk[16384];
-  for (;;) {
-    const size_t got = std::fread(chunk, 1, sizeof chunk, file.handle);
-    if (got > 0 && std::fwrite(chunk, 1, got, copy) != got) StopWithErrno(IoWriteFailed, copy_name, "write");
-    if (got < sizeof chunk) break;
-  }
-  if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
-  if (!os::SyncFile(copy)) StopWithErrno(IoWriteFailed, copy_name, "flush");
+  for (OpenFile& slot : open_files)
+    if (slot.handle == copy) slot.temporary.clear();
+  os::SyncFolder(FolderOf(copy_name));
   if (CloseFile(copy) != 0) StopWithErrno(IoWriteFailed, copy_name, "close");
   return copy_name;
 }

@@ -52,10 +52,11 @@ std::FILE* CreateTemporary(const std::string& prefix, const std::string& like, s
 // the new one, never neither.
 bool ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
-// Creates `path` as a new file, open "wb"; fails (errno EEXIST) when the name
-// is taken, and never follows a link planted under it. (Added with the
-// damaged-file copies: the Windows side uses CREATE_NEW.)
-std::FILE* CreateNewFile(const std::string& path);
+// Gives the file `from` the new name `to` in one step, only when `to` is
+// free: false with errno EEXIST when the name is taken (nothing is written
+// over). (Added with the damaged-file copies: the Windows side is MoveFileEx
+// without MOVEFILE_REPLACE_EXISTING.)
+bool RenameNoReplace(const std::string& from, const std::string& to);
 // Removes the files of `folder` named `prefix` followed by six letters or
 // digits (the temporaries CreateTemporary makes).
 void RemoveTemporaries(const std::string& folder, const std::string& prefix);

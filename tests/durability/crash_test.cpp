@@ -228,3 +228,72 @@ TEST_F(CrashTest, InjectedErrorsAreReportedInTheSystemsOwnWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mend of a damaged file killed at every system call: after any kill the
+// tutor's reader finds every student that was sound (in the old or the new
+// progress), a copy kept aside is always the whole damaged file, and nothing
+// is removed.
+TEST_F(CrashTest, AMendKilledAtEverySystemCallLosesNoSoundStudent) {
+  const struct {
+    const char* what;
+    const char* file;
+    void (*damage)(std::string& bytes);
+    const char* lost;  // the student of the damaged record, or ""
+  } damages[] = {
+      {"index cut short", "Student.idx", [](std::string& b) { b.resize(27 * 535 + 100); }, ""},
+      {"index zeroed", "Student.idx", [](std::string& b) { b.assign(b.size(), '\0'); }, ""},
+      {"a record of the data file damaged", "Student.dtb",
+       [](std::string& b) { b[static_cast<size_t>(24) * 64] = 7; },  // record 24: Ann
+       "Ann"},
+  };
+  std::printf("mend kill points (write, fsync, renameat2, rename, close):\n");
+  for (const auto& d : damages) {
+    durability::RestoreFiles(base_);
+    Students expected = durability::ReadStudents();
+    if (*d.lost != '\0') expected.erase(d.lost);
+    std::string damaged = durability::ReadFile(d.file);
+    d.damage(damaged);
+    std::FILE* f = std::fopen(d.file, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(damaged.data(), 1, damaged.size(), f);
+    std::fclose(f);
+    const durability::FileSet files = durability::SaveFiles();
+    std::vector<int> points;
+    for (const char* syscall : {"write", "fsync", "renameat2", "rename", "close"}) {
+      int n = 1;
+      for (; n < 400; ++n) {
+        SCOPED_TRACE(std::string(d.what) + ", killed at " + syscall + " " + std::to_string(n));
+        for (const auto& entry : fs::directory_iterator("."))
+          if (entry.path().filename().string().find(".damaged-") != std::string::npos) fs::remove(entry);
+        durability::RestoreFiles(files);
+        const bool completed = RunKilledAt(syscall, n, "save Cid 77");
+        for (const auto& entry : fs::directory_iterator(".")) {
+          const std::string name = entry.path().filename().string();
+          if (name.find(".damaged-") != std::string::npos) {
+            EXPECT_EQ(name.rfind(std::string(d.file) + ".damaged-", 0), 0u) << name;
+            EXPECT_EQ(durability::ReadFile(name), damaged) << name << " is not the whole damaged file";
+          }
+        }
+        ASSERT_TRUE(durability::ReadableInChild());
+        const Students after = durability::ReadStudents();
+        for (const auto& [name, page] : expected) {
+          ASSERT_EQ(after.count(name), 1u) << name << " is lost";
+          if (name == "Cid") {
+            EXPECT_TRUE(after.at(name) == page || after.at(name) == 77);
+          } else {
+            EXPECT_EQ(after.at(name), page) << name;
+          }
+        }
+        EXPECT_EQ(after.size(), expected.size());
+        if (completed || HasFailure()) break;
+      }
+      points.push_back(n - 1);
+      if (HasFailure()) return;
+    }
+    std::printf("  %-42s %3d %3d %3d %3d %3d\n", d.what, points[0], points[1], points[2], points[3], points[4]);
+  }
+}
+
+}  // namespace
