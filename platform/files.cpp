@@ -160,7 +160,6 @@ std::string CauseText(int e) {
   }
 }
 
-
 [[noreturn]] void StopWithErrno(int fallback, const std::string& name, const char* operation) {
   const int e = errno;
   IoErrorStop(ErrorFromErrno(e, fallback), name, operation, e);

@@ -777,10 +777,10 @@ bool EncodedEqual(const StudentRecord& a, const StudentRecord& b) {
 // registration stays as it is now.
 StudentRecord MergedRecord(const StudentRecord& before, const StudentRecord& mine, const StudentRecord& now) {
   StudentRecord merged = now;
-  const bool thai = mine.ThiPage != before.ThiPage || mine.ThiLesso != before.ThiLesso ||
-                    mine.ThiSpeed != before.ThiSpeed;
-  const bool english = mine.EngPage != before.EngPage || mine.EngLesso != before.EngLesso ||
-                       mine.EngSpeed != before.EngSpeed;
+  const bool thai =
+      mine.ThiPage != before.ThiPage || mine.ThiLesso != before.ThiLesso || mine.ThiSpeed != before.ThiSpeed;
+  const bool english =
+      mine.EngPage != before.EngPage || mine.EngLesso != before.EngLesso || mine.EngSpeed != before.EngSpeed;
   if (thai) {
     merged.ThiPage = mine.ThiPage;
     merged.ThiLesso = mine.ThiLesso;

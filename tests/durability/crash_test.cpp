@@ -218,7 +218,8 @@ TEST_F(CrashTest, InjectedErrorsAreReportedInTheSystemsOwnWords) {
         EXPECT_EQ(err.find("too many open files"), std::string::npos) << err;
         // Nobody is lost: Ann is there under one of her names.
         const Students after = durability::ReadStudents();
-        for (const auto& [name, page] : before) EXPECT_EQ(after.count(name), name == "Ann" ? after.count(name) : 1u) << name;
+        for (const auto& [name, page] : before)
+          EXPECT_EQ(after.count(name), name == "Ann" ? after.count(name) : 1u) << name;
         EXPECT_GE(after.count("Ann") + after.count("Anna"), 1u);
         if (HasFailure()) return;
       }

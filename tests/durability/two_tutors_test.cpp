@@ -208,8 +208,8 @@ TEST(TwoTutorsTest, ATutorHeldAtEachLockLosesNoSaveOfTheOther) {
       if (HasFailure()) return;
     }
   }
-  std::printf("tutor held at lock events: %d points, %d saves of the other stored, %d reported as not stored\n",
-              points, stored, reported);
+  std::printf("tutor held at lock events: %d points, %d saves of the other stored, %d reported as not stored\n", points,
+              stored, reported);
 }
 
 }  // namespace

@@ -328,8 +328,8 @@ int RunReplayWithin(const std::string& script, int seconds) {
   if (f == nullptr) return -1;
   std::fwrite(script.data(), 1, script.size(), f);
   std::fclose(f);
-  const std::string command = "timeout -s KILL " + std::to_string(seconds) + " '" + KLTT_REPLAY +
-                              "' replay.script > replay.out 2> replay.err";
+  const std::string command =
+      "timeout -s KILL " + std::to_string(seconds) + " '" + KLTT_REPLAY + "' replay.script > replay.out 2> replay.err";
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -343,9 +343,12 @@ TEST(FileErrorsTest, OnlyRegularFilesAreReadOrWrittenAndNothingHangs) {
     const char* file;
     std::string keys;
   } files[] = {
-      {"Student.dtb", Registered},        {"Student.idx", Registered},
-      {"KLtt.ini", Started},              {"TIP.DAT", Started},
-      {"Intro.thi", Registered + ThaiLesson}, {"Exc.ENG", Registered + EnglishLesson + ToFirstExercise},
+      {"Student.dtb", Registered},
+      {"Student.idx", Registered},
+      {"KLtt.ini", Started},
+      {"TIP.DAT", Started},
+      {"Intro.thi", Registered + ThaiLesson},
+      {"Exc.ENG", Registered + EnglishLesson + ToFirstExercise},
       {"Font1.Big", Started},
   };
   int cases = 0;
@@ -392,10 +395,8 @@ TEST(FileErrorsTest, LinksAreFollowedOnlyToAFileOfTheSameName) {
     const char* target;
     std::string keys;
   } refused[] = {
-      {"Student.dtb", "other.dtb", Registered},
-      {"Student.idx", "copy-of-index", Registered},
-      {"KLtt.ini", "settings.bin", Started},
-      {"TIP.DAT", "/dev/zero", Started},
+      {"Student.dtb", "other.dtb", Registered}, {"Student.idx", "copy-of-index", Registered},
+      {"KLtt.ini", "settings.bin", Started},    {"TIP.DAT", "/dev/zero", Started},
       {"Student.dtb", "/dev/zero", Registered},
   };
   for (const auto& c : refused) {

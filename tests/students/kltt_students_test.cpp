@@ -105,7 +105,7 @@ void PutInt16(std::string& bytes, size_t at, int16_t value) {
 // --repair then mends the folder as the tutor would, says what it did,
 // removes no file, and leaves a folder that --check finds sound.
 TEST(KlttStudentsTest, CheckTellsSoundMendableAndDamagedApartAndRepairMendsWithoutRemoving) {
-  using Damage = std::function<void(std::string& idx, std::string& dtb)>;
+  using Damage = std::function<void(std::string & idx, std::string & dtb)>;
   const struct {
     const char* what;
     Damage damage;
@@ -129,8 +129,7 @@ TEST(KlttStudentsTest, CheckTellsSoundMendableAndDamagedApartAndRepairMendsWitho
          i.replace(slot2, 5, std::string("\x04") + "chai");
          i[slot2 + 21] = 3;
        },
-       10,
-       "Student.idx: does not match", "made again from it", 3},
+       10, "Student.idx: does not match", "made again from it", 3},
       {"counter one lower", [](std::string&, std::string& d) { PutInt16(d, 0, 3); }, 10, "its counter is behind",
        "counter of Student.dtb", 3},
       {"record damaged", [](std::string&, std::string& d) { PutInt16(d, 64 * 2, 9); }, 11,

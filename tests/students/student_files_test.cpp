@@ -485,8 +485,7 @@ TEST_F(StudentFilesTest, DamagedOrMissingIndexIsMadeAgainFromTheDataFile) {
        [] { CompactStudentFiles(); }},
       {"short index file", [](std::string& i, std::string&) { i.resize(27 * 535 + 100); }, [] { FindStudent("abc"); }},
       {"empty index file", [](std::string& i, std::string&) { i.clear(); }, [] { ReadStudentRecord(3); }},
-      {"zeroed index file", [](std::string& i, std::string&) { i.assign(IdxSize, '\0'); },
-       [] { FindStudent("Ann"); }},
+      {"zeroed index file", [](std::string& i, std::string&) { i.assign(IdxSize, '\0'); }, [] { FindStudent("Ann"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -555,8 +554,7 @@ TEST_F(StudentFilesTest, DamagedDataFileKeepsEverySoundStudentAndIsKeptAside) {
       {"record time length 9", [](std::string&, std::string& d) { d[RecordOffset(2) + 35] = 9; },
        Names{"s1", "s3", "s4", "s5", "s6"}},
       {"short data file", [](std::string&, std::string& d) { d.resize(64 * 4 + 10); }, Names{"s1", "s2", "s3"}},
-      {"counter two lower, the index leads past it", [](std::string&, std::string& d) { PutInt16At(d, 0, 5); },
-       names},
+      {"counter two lower, the index leads past it", [](std::string&, std::string& d) { PutInt16At(d, 0, 5); }, names},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -845,8 +843,7 @@ TEST_F(CheckedFilesTest, ADamagedDataFileKeepsItsSoundStudentsForEveryOperation)
     std::vector<std::string> kept;
   } damages[] = {
       {"counter lowered inside its range (10 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 10); }, all},
-      {"counter raised over blank records (35 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 35); },
-       all},
+      {"counter raised over blank records (35 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 35); }, all},
       {"status 7 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(12), 7); },
        without("s12")},
       {"status -1 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(3), -1); },

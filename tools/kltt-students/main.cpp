@@ -150,9 +150,10 @@ int CheckFolder() {
     std::printf("Student.dtb: damaged (%s); %d students can still be read: --repair keeps them\n",
                 check.data_damage.c_str(), check.students);
   } else if (check.counter_behind) {
-    std::printf("Student.dtb: its counter is behind the students Student.idx leads to; --repair raises it (%d "
-                "students)\n",
-                check.students);
+    std::printf(
+        "Student.dtb: its counter is behind the students Student.idx leads to; --repair raises it (%d "
+        "students)\n",
+        check.students);
   } else {
     std::printf("Student.dtb: sound, %d student%s\n", check.students, check.students == 1 ? "" : "s");
   }
@@ -166,8 +167,8 @@ int CheckFolder() {
     std::printf("Student.idx: sound\n");
   }
   if (!check.data_damage.empty()) return FolderDamaged;
-  const bool mendable = check.counter_behind || check.index_missing || !check.index_damage.empty() ||
-                        check.index_behind;
+  const bool mendable =
+      check.counter_behind || check.index_missing || !check.index_damage.empty() || check.index_behind;
   return mendable ? FolderMendable : FolderSound;
 }
 
