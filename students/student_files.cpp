@@ -862,7 +862,10 @@ uint8_t SaveProgress(const std::string& name) {
   OpenFiles(files, false);
   ChainSpot spot;
   StudentRecord now;
-  const bool found = LookUp(files, key, spot, now);
+  bool found = LookUp(files, key, spot, now);
+  // A student registered under the name since this tutor read it (the one it
+  // read renamed or deleted by another tutor meanwhile) is someone else.
+  if (found && last_found.Name == key && (now.Date != last_found.Date || now.Time != last_found.Time)) found = false;
   if (found) {
     // What another tutor stored since this one read the record stays: a
     // course whose fields this tutor did not change keeps them as they are
@@ -1024,6 +1027,10 @@ StudentFilesCheck CheckStudentFiles() {
 
 std::vector<std::string> RepairStudentFiles() {
   const StudentFilesCheck before = CheckStudentFiles();
+  const bool sound = before.data_damage.empty() && !before.counter_behind && !before.index_missing &&
+                     before.index_damage.empty() && !before.index_behind;
+  if (!sound && !plat::FileWritable(DataFileName))
+    return {std::string(DataFileName) + " is read-only, so nothing was mended: make it writable and try again"};
   StudentFiles files;
   OpenFiles(files, false);
   std::vector<std::string> done;

@@ -63,7 +63,8 @@ uint8_t DeleteStudent(const std::string& name);
 // Stores StudentBuffer as the student's record. When another tutor changed
 // the record since FindStudent gave it here, that change stays: a course
 // whose page, lesson and speed this tutor left as they were keeps them as
-// they are now.
+// they are now. A student registered anew under the name since then (another
+// registration date and time) is someone else: nothing is written, result 1.
 uint8_t SaveProgress(const std::string& name);
 // The rename window's change, under one lock: the student's record as it is
 // now is added under the new name, then the old name is deleted (a

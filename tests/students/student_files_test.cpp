@@ -373,6 +373,32 @@ TEST_F(StudentFilesTest, SaveProgressReplacesTheRecordOrWritesNothing) {
   EXPECT_EQ(Dtb().substr(RecordOffset(2), 64), dtb.substr(RecordOffset(2), 64));
 }
 
+// Progress goes by what is on disk at the save: another tutor's English
+// progress stored since this one read the record stays beside this tutor's
+// Thai progress, and a student registered anew under the name meanwhile (a
+// registration time of its own) is not written over.
+TEST_F(StudentFilesTest, SaveProgressKeepsWhatAnotherTutorStoredSinceTheRead) {
+  ASSERT_EQ(Register("Ann"), 0);
+  ASSERT_EQ(FindStudent("Ann"), 0);
+  // Another tutor's English page 31, written into the file meanwhile.
+  std::string dtb = Dtb();
+  PutInt16At(dtb, RecordOffset(1) + 46, 31);
+  dir_.Write("Student.dtb", dtb);
+  StudentBuffer.ThiPage = 12;
+  ASSERT_EQ(SaveProgress("Ann"), 0);
+  ASSERT_EQ(FindStudent("Ann"), 0);
+  EXPECT_EQ(StudentBuffer.ThiPage, 12);
+  EXPECT_EQ(StudentBuffer.EngPage, 31);
+
+  // Ann renamed away and a new Ann registered at another time meanwhile.
+  dtb = Dtb();
+  dtb.replace(RecordOffset(1) + 36, 8, "10:11:12");
+  dir_.Write("Student.dtb", dtb);
+  StudentBuffer.ThiPage = 13;
+  EXPECT_EQ(SaveProgress("Ann"), 1);
+  EXPECT_EQ(Dtb(), dtb);
+}
+
 // A rebuild stopped after Student.dtb was replaced but before Student.idx:
 // the old index holds the students at their old numbers.
 TEST_F(StudentFilesTest, IndexBehindTheDataFileIsMadeAgainFromIt) {

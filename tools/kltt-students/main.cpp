@@ -180,6 +180,11 @@ int RepairFolder() {
   const std::vector<std::string> done = RepairStudentFiles();
   for (const std::string& line : done) std::printf("%s\n", line.c_str());
   if (done.empty()) std::printf("the student files are sound; nothing was changed\n");
+  // What is left to mend (a read-only file) is said by the exit code.
+  const StudentFilesCheck after = CheckStudentFiles();
+  if (!after.data_damage.empty()) return FolderDamaged;
+  if (after.counter_behind || after.index_missing || !after.index_damage.empty() || after.index_behind)
+    return FolderMendable;
   return 0;
 }
 
