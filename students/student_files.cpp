@@ -630,6 +630,24 @@ uint8_t AddToFiles(StudentFiles& files, const std::string& name) {
   return StudentDone;
 }
 
+// New files holding these records, renumbered 1 to k in their order and
+// indexed, made in memory and written out whole: the index first, then the
+// data file, whose replacement is the moment they take effect. Leaves
+// StudentBuffer holding the last record added (with none, the blank record
+// with Status 1).
+void WriteFilesAnew(const std::vector<StudentRecord>& records) {
+  StudentFiles files;
+  BlankFilesInMemory(files);
+  StudentBuffer = BlankStudentRecord();
+  StudentBuffer.Status = 1;
+  for (const StudentRecord& record : records) {
+    StudentBuffer = record;
+    AddToFiles(files, record.Name);
+  }
+  WriteOut(files.index);
+  WriteOut(files.data);
+}
+
 // ---------------------------------------------------------------------------
 // [SECTION] Opening, checking and mending
 // ---------------------------------------------------------------------------
@@ -673,15 +691,8 @@ void MendFiles(StudentFiles& files, const FilesState& state) {
     const bool index_whole = !state.index_missing && state.index_damage.empty();
     const std::vector<StudentRecord> kept = SoundStudents(files.data, index_whole ? &files.index : nullptr);
     const std::string data_copy = plat::KeepDamagedCopy(files.data.file);
-    StudentFiles fresh;
-    BlankFilesInMemory(fresh);
-    for (const StudentRecord& record : kept) {
-      StudentBuffer = record;
-      AddToFiles(fresh, record.Name);
-    }
     CloseStore(files.index);
-    WriteOut(fresh.index);
-    WriteOut(fresh.data);
+    WriteFilesAnew(kept);
     std::string told = std::string(DataFileName) + " was damaged (" + state.data_damage + "): the " +
                        std::to_string(kept.size()) + " students it still held are kept in new student files, and the " +
                        "damaged file is kept as " + data_copy;
@@ -989,17 +1000,7 @@ void CompactStudentFiles() {
     WriteOut(copy);
   }
   // Copy back into empty files made in memory, then write both out.
-  StudentFiles files;
-  BlankFilesInMemory(files);
-  // With no one left the buffer is left blank and active.
-  StudentBuffer = BlankStudentRecord();
-  StudentBuffer.Status = 1;
-  for (const StudentRecord& record : active) {
-    StudentBuffer = record;
-    AddToFiles(files, record.Name);
-  }
-  WriteOut(files.index);
-  WriteOut(files.data);
+  WriteFilesAnew(active);
   CloseFiles(old_files);
 }
 

@@ -179,10 +179,6 @@ TEST_F(CrashTest, TheSettingsWriteKilledAtEverySystemCallLeavesTheOldOrTheNewFil
   std::printf("settings write: %d kill points\n", points);
 }
 
-}  // namespace
-
-namespace {
-
 // An error injected at each call of each kind (an input/output error of the
 // disk or share, a refusal) stops the operation with one line that names a
 // student file, the operation, and the system's own reason; never another
@@ -227,10 +223,6 @@ TEST_F(CrashTest, InjectedErrorsAreReportedInTheSystemsOwnWords) {
   }
   std::printf("injected errors: %d stops, each named in the system's words\n", stops);
 }
-
-}  // namespace
-
-namespace {
 
 // The mend of a damaged file killed at every system call: after any kill the
 // tutor's reader finds every student that was sound (in the old or the new

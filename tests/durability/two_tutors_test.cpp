@@ -107,10 +107,6 @@ TEST(TwoTutorsTest, RegisteringRenamingDeletingAndSavingAtOnceLosesNothing) {
               registrations, losses, warned);
 }
 
-}  // namespace
-
-namespace {
-
 // One tutor held at each of its lock events in turn (right before a lock
 // call, and right after the lock is held) while another stores English
 // progress for the same student: at every point the other tutor's save is

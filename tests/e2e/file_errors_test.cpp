@@ -302,10 +302,6 @@ TEST(FileErrorsTest, DamagedStudentFilesAreMendedOrStopWithTheirIoError) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Puts something that is not a regular file under `name`: a FIFO, a folder,
 // a socket, or a device (false when this system will not make one).
 bool PlantNonFile(const std::string& kind, const std::string& name) {

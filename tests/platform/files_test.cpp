@@ -188,10 +188,6 @@ TEST(FilesTest, TextLinesAreCutAt128AndEndAtTheFileEnd) {
   plat::CloseTextFile(f);
 }
 
-}  // namespace
-
-namespace {
-
 // A rewrite never replaces what is not a regular file (a FIFO as
 // Student.bak, a folder as the settings): it stops naming it and leaves it.
 TEST(FilesTest, ReplacingRefusesWhatIsNotARegularFile) {

@@ -471,6 +471,25 @@ int InChild(Operation operation) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Writes the two files as patched, runs the operation in a child, and checks
+// that it went through with one copy of `damaged` kept aside, whole as
+// patched, and named on standard error; gives what was said there.
+std::string MendedInChild(const testsupport::TempDir& dir, std::string idx, std::string dtb, Patch patch,
+                          Operation operation, const std::string& damaged) {
+  for (const std::string& old : DamagedCopies(damaged)) std::remove(old.c_str());
+  patch(idx, dtb);
+  dir.Write("Student.idx", idx);
+  dir.Write("Student.dtb", dtb);
+  EXPECT_EQ(InChild(operation), 0) << dir.Read("err.txt");
+  const std::string told = dir.Read("err.txt");
+  const std::vector<std::string> copies = DamagedCopies(damaged);
+  EXPECT_EQ(copies.size(), 1u);
+  if (copies.size() != 1) return told;
+  EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
+  EXPECT_EQ(dir.Read(copies[0]), damaged == "Student.idx" ? idx : dtb) << "the damaged file kept as it was";
+  return told;
+}
+
 // An index that fails its checks (empty, cut, zeroed, out of range, looping,
 // missing) beside a sound data file is made again from it; the damaged file
 // is kept aside under a name of its own, and the person is told once.
@@ -515,19 +534,8 @@ TEST_F(StudentFilesTest, DamagedOrMissingIndexIsMadeAgainFromTheDataFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& old : DamagedCopies("Student.idx")) std::remove(old.c_str());
-    std::string i = idx;
-    std::string d = dtb;
-    c.patch(i, d);
-    dir_.Write("Student.idx", i);
-    dir_.Write("Student.dtb", d);
-    ASSERT_EQ(InChild(c.operation), 0) << dir_.Read("err.txt");
-    const std::string told = dir_.Read("err.txt");
+    const std::string told = MendedInChild(dir_, idx, dtb, c.patch, c.operation, "Student.idx");
     EXPECT_NE(told.find("Student.idx was damaged"), std::string::npos) << told;
-    const std::vector<std::string> copies = DamagedCopies("Student.idx");
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
-    EXPECT_EQ(dir_.Read(copies[0]), i) << "the damaged file kept as it was";
     EXPECT_EQ(Dtb().substr(64, 26 * 64), dtb.substr(64, 26 * 64)) << "the students' records as they were";
     for (const auto& name : names) EXPECT_EQ(FindStudent(name), 0) << name;
     // Told once: the files are sound now.
@@ -584,19 +592,9 @@ TEST_F(StudentFilesTest, DamagedDataFileKeepsEverySoundStudentAndIsKeptAside) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& old : DamagedCopies("Student.dtb")) std::remove(old.c_str());
-    std::string i = idx;
-    std::string d = dtb;
-    c.patch(i, d);
-    dir_.Write("Student.idx", i);
-    dir_.Write("Student.dtb", d);
-    ASSERT_EQ(InChild([] { ActiveNames(); }), 0) << dir_.Read("err.txt");
-    const std::string told = dir_.Read("err.txt");
+    const std::string told = MendedInChild(
+        dir_, idx, dtb, c.patch, [] { ActiveNames(); }, "Student.dtb");
     EXPECT_NE(told.find("Student.dtb"), std::string::npos) << told;
-    const std::vector<std::string> copies = DamagedCopies("Student.dtb");
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
-    EXPECT_EQ(dir_.Read(copies[0]), d) << "the damaged file kept as it was";
     EXPECT_EQ(ActiveNames(), c.kept);
     for (const auto& name : c.kept) {
       ASSERT_EQ(FindStudent(name), 0) << name;
@@ -904,19 +902,9 @@ TEST_F(CheckedFilesTest, ADamagedDataFileKeepsItsSoundStudentsForEveryOperation)
   for (const auto& damage : damages) {
     for (const auto& op : operations) {
       SCOPED_TRACE(std::string(damage.what) + ", " + op.what);
-      for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().filename().string().rfind("Student.dtb.damaged-", 0) == 0) std::filesystem::remove(entry);
       std::remove("Student.bak");
-      std::string i = idx_;
-      std::string d = dtb_;
-      damage.patch(i, d);
-      dir_.Write("Student.idx", i);
-      dir_.Write("Student.dtb", d);
-      ASSERT_EQ(InChild(op.run), 0) << dir_.Read("err.txt");
-      EXPECT_NE(dir_.Read("err.txt").find("Student.dtb"), std::string::npos) << dir_.Read("err.txt");
-      std::vector<std::string> copies = DamagedCopies("Student.dtb");
-      ASSERT_EQ(copies.size(), 1u);
-      EXPECT_EQ(dir_.Read(copies[0]), d);
+      const std::string told = MendedInChild(dir_, idx_, dtb_, damage.patch, op.run, "Student.dtb");
+      EXPECT_NE(told.find("Student.dtb"), std::string::npos) << told;
       std::vector<std::string> expected = damage.kept;
       if (*op.gone != '\0') expected.erase(std::find(expected.begin(), expected.end(), op.gone));
       std::vector<std::string> now = ActiveNames();
