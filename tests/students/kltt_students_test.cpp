@@ -40,6 +40,8 @@ TEST(KlttStudentsTest, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(run.code, 0) << args;
     EXPECT_NE(run.out.find("usage: kltt-students"), std::string::npos) << args;
     EXPECT_NE(run.out.find("--force"), std::string::npos) << args;
+    EXPECT_NE(run.out.find("--repair"), std::string::npos) << args;
+    EXPECT_NE(run.out.find("10 when"), std::string::npos) << args;
   }
   for (const char* args : {"--bogus", "--create", "--force .", "a b", "--create --csv x"}) {
     const ToolRun run = Tool(dir, args);
