@@ -1,9 +1,11 @@
 // Student.idx and Student.dtb of any bytes: the input's first 64,735 bytes
 // are the index, the rest the data file. Every operation runs on them in
-// turn; a damaged-file stop ends only the operation it happens in. After a
+// turn (the first one mends what fails its checks); a stop ends only the
+// operation it happens in. After a
 // compaction that got through, every listed student must be found again.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,19 @@ std::string NameAt(const uint8_t* data, size_t size, size_t offset) {
   return std::string(reinterpret_cast<const char*>(data + offset + 1), length);
 }
 
+// A damaged file is kept aside when it is mended: the copies of earlier
+// inputs go, so the folder does not fill up.
+void RemoveDamagedCopies() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+    if (entry.path().filename().string().find(".damaged-") != std::string::npos) std::filesystem::remove(entry, ec);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Prepare();
+  RemoveDamagedCopies();
   const size_t index_size = std::min(size, static_cast<size_t>(StudentIndexRecords) * IndexBucketSize);
   fuzzing::WriteFile("Student.idx", data, index_size);
   fuzzing::WriteFile("Student.dtb", data + index_size, size - index_size);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "platform/files_os.h"
@@ -24,6 +25,8 @@ namespace {
 int fault_countdown = -1;
 IoErrorHandler error_handler = nullptr;
 IoErrorNotice error_notice = nullptr;
+IoErrorNotice warning_notice = nullptr;
+LockHook lock_hook = nullptr;
 FilesSettledHook settled_hook = nullptr;
 
 // The files open now, so that a stop handed to the handler closes them first
@@ -77,6 +80,10 @@ bool Faulted() {
   return false;
 }
 
+// Errno values of our own for causes the system has no number for.
+constexpr int ReadOnlyFile = -1;
+constexpr int NotRegularFile = -2;
+
 int ErrorFromErrno(int e, int fallback) {
   switch (e) {
     case ENOENT:
@@ -90,6 +97,8 @@ int ErrorFromErrno(int e, int fallback) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ENODEV:
+    case ESPIPE:
     case ETXTBSY:
       return IoAccessDenied;
     case ENOSPC:
@@ -134,13 +143,22 @@ std::string CauseText(int e) {
       return "permission denied";
     case EROFS:
       return "read-only file system";
+    case EISDIR:
+      return "it is a folder, not a file";
+    case ENODEV:
+      return "it is a device, not a file";
+    case ESPIPE:
+      return "it is a pipe or a socket, not a file";
+    case EIO:
+      return "input/output error, the disk or the network share failed";
+    case ENOLCK:
+      return "no locks available";
+    case NotRegularFile:
+      return "it is not a regular file (a folder, a pipe, a device or a socket)";
     default:
       return std::strerror(e);
   }
 }
-
-// Errno values of our own for causes the system has no number for.
-constexpr int ReadOnlyFile = -1;
 
 [[noreturn]] void StopWithErrno(int fallback, const std::string& name, const char* operation) {
   const int e = errno;
@@ -149,11 +167,33 @@ constexpr int ReadOnlyFile = -1;
 
 void Unbuffered(std::FILE* f) { std::setvbuf(f, nullptr, _IONBF, 0); }
 
+std::string BaseName(const std::string& path);
+
+// A data file that is a symbolic link is used only when the link leads to a
+// file of the same name (a class folder that links Student.dtb to the
+// share's Student.dtb); one that leads to a file of another name is refused,
+// and its target is neither read nor written. Gives the file the name
+// stands for.
+std::string AcceptedTarget(const std::string& name, const char* operation) {
+  std::string target;
+  if (!os::FindReplacedFile(name, target)) {
+    errno = ENOENT;
+    StopWithErrno(IoFileNotFound, name + " (a symbolic link that leads nowhere)", operation);
+  }
+  if (target != name && BaseName(target) != BaseName(name))
+    IoErrorStop(IoAccessDenied, name + " (a symbolic link to " + target + ", a file of another name)", operation);
+  return target;
+}
+
 std::FILE* OpenChecked(const std::string& path, const char* mode, const std::string& name) {
   if (Faulted()) IoErrorStop(IoAccessDenied, name, "open");
+  const std::string target = AcceptedTarget(path, "open");
   std::FILE* f = os::OpenFile(path, mode);
   if (f == nullptr) StopWithErrno(IoAccessDenied, name, "open");
   TrackFile(f);
+  // The link may have been changed between the look and the open.
+  if (target != path && !os::IsFileAt(f, target))
+    IoErrorStop(IoAccessDenied, name + " (a symbolic link that changed while it was opened)", "open");
   return f;
 }
 
@@ -194,12 +234,28 @@ void InjectFileFault(int operations) { fault_countdown = operations; }
 void SetIoErrorHandler(IoErrorHandler handler) { error_handler = handler; }
 void SetIoErrorNotice(IoErrorNotice notice) { error_notice = notice; }
 void SetFilesSettledHook(FilesSettledHook hook) { settled_hook = hook; }
+void SetFileWarningNotice(IoErrorNotice notice) { warning_notice = notice; }
+void SetLockHook(LockHook hook) { lock_hook = hook; }
+
+void FileWarning(const std::string& message) {
+  std::fprintf(stderr, "kltt: %s\n", message.c_str());
+  std::fflush(stderr);
+  if (warning_notice != nullptr) warning_notice(message);
+}
+
+bool FileExists(const std::string& name) { return os::ExistingFile(name) != os::Existing::Missing; }
+bool FileWritable(const std::string& name) { return os::ExistingFile(name) == os::Existing::Writable; }
 
 void IoErrorStop(int code, const std::string& file_name, const char* operation, int cause) {
-  std::string line =
-      "I/O error " + std::to_string(code) + " (" + ErrorText(code) + ") on " + operation + " of " + file_name;
   const std::string because = cause == ReadOnlyFile ? "the file is read-only" : CauseText(cause);
-  if (!because.empty() && because != ErrorText(code) && cause != ENOENT) line += ": " + because;
+  // A failure the table of error numbers has no entry for (an input/output
+  // error of the disk or the share, a lock the system refused) is named in
+  // the system's own words, not by the number it falls back to.
+  constexpr int Unlisted = -1000;
+  const bool listed = cause <= 0 || ErrorFromErrno(cause, Unlisted) != Unlisted;
+  const std::string what = listed ? ErrorText(code) : because;
+  std::string line = "I/O error " + std::to_string(code) + " (" + what + ") on " + operation + " of " + file_name;
+  if (listed && !because.empty() && because != ErrorText(code) && cause != ENOENT) line += ": " + because;
   std::fprintf(stderr, "kltt: %s\n", line.c_str());
   std::fflush(stderr);
   // Files first: nothing half written is left behind, and no lock is held
@@ -221,9 +277,11 @@ void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, 
 void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
   for (;;) {
     OpenRecordFile(file, name, record_size, read_only);
+    if (lock_hook != nullptr) lock_hook(name, false);
     const os::LockResult lock = os::LockWholeFile(file.handle, !read_only);
     if (lock == os::LockResult::Failed) StopWithErrno(IoAccessDenied, name, "lock");
     const bool held = lock == os::LockResult::Held;
+    if (held && lock_hook != nullptr) lock_hook(name, true);
     // Still the file of that name? A rebuild may have renamed a new one over
     // it while this program waited.
     if (!held || os::IsFileAt(file.handle, name)) {
@@ -244,10 +302,13 @@ void CreateRecordFile(RecordFile& file, const std::string& name, int record_size
 void CreateReplacingFile(RecordFile& file, const std::string& name, int record_size) {
   StartRecordFile(file, name, record_size);
   file.replacing = true;
-  if (!os::FindReplacedFile(name, file.target)) StopWithErrno(IoFileNotFound, name, "open");
+  // A link is replaced at its target, which must have the link's name.
+  file.target = AcceptedTarget(name, "write");
   // The new file gets the old one's permissions; a read-only file is left
-  // as it is.
-  if (os::ExistingFile(file.target) == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+  // as it is, and only a regular file is replaced.
+  const os::Existing existing = os::ExistingFile(file.target);
+  if (existing == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+  if (existing == os::Existing::NotRegular) IoErrorStop(IoAccessDenied, name, "write", NotRegularFile);
   const std::string temporary_of = "a temporary file for " + name;
   if (Faulted()) IoErrorStop(IoAccessDenied, temporary_of, "creation");
   std::FILE* f = os::CreateTemporary(TemporaryPrefix(file.target), file.target, file.path);
@@ -323,6 +384,40 @@ void CloseRecordFile(RecordFile& file) {
   if (settles) Settled();
 }
 
+std::string KeepDamagedCopy(RecordFile& file) {
+  // Written whole under a temporary name, then given its own name only when
+  // that is free: a copy cut short by a crash never stands under the name.
+  const std::string copy_of = "a copy of the damaged " + file.name;
+  if (Faulted()) IoErrorStop(IoAccessDenied, copy_of, "creation");
+  std::string temporary;
+  std::FILE* copy = os::CreateTemporary(TemporaryPrefix(file.name), file.name, temporary);
+  if (copy == nullptr) StopWithErrno(IoAccessDenied, copy_of, "creation");
+  TrackFile(copy, temporary);
+  if (std::fseek(file.handle, 0, SEEK_SET) != 0) StopWithErrno(IoReadPastEnd, file.name, "seek");
+  uint8_t chunk[16384];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file.handle);
+    if (got > 0 && std::fwrite(chunk, 1, got, copy) != got) StopWithErrno(IoWriteFailed, copy_of, "write");
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(file.handle)) StopWithErrno(IoReadPastEnd, file.name, "read");
+  if (!os::SyncFile(copy)) StopWithErrno(IoWriteFailed, copy_of, "flush");
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  const std::string base = file.name + ".damaged-" + stamp;
+  std::string copy_name = base;
+  for (int n = 2; !os::RenameNoReplace(temporary, copy_name); ++n) {
+    if (errno != EEXIST || n > 999) StopWithErrno(IoWriteFailed, copy_of, "rename");
+    copy_name = base + "-" + std::to_string(n);
+  }
+  for (OpenFile& slot : open_files)
+    if (slot.handle == copy) slot.temporary.clear();
+  os::SyncFolder(FolderOf(copy_name));
+  if (CloseFile(copy) != 0) StopWithErrno(IoWriteFailed, copy_name, "close");
+  return copy_name;
+}
+
 // ---------------------------------------------------------------------------
 
 void OpenTextFile(TextFile& file, const std::string& name) {
@@ -390,6 +485,7 @@ void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t cou
     const os::Existing existing = os::ExistingFile(name);
     if (existing != os::Existing::Missing) {
       if (existing == os::Existing::ReadOnly) IoErrorStop(IoAccessDenied, name, "write", ReadOnlyFile);
+      if (existing == os::Existing::NotRegular) IoErrorStop(IoAccessDenied, name, "write", NotRegularFile);
       OpenLockedRecordFile(old_file, name, 1, false);
       if (old_file.locked) RemoveLeftTemporaries(name);
     }

@@ -12,6 +12,11 @@ namespace plat::os {
 
 // Opens `path` with a C stdio mode ("rb", "r+b", "w+b"); always binary, and
 // shared with other programs that open the same file. nullptr on failure.
+// Only a regular file is opened, and the open never waits: what stands under
+// the name is opened without blocking and looked at before anything is read
+// or written. Anything else fails with errno EISDIR (a folder), ENODEV (a
+// device) or ESPIPE (a pipe or a socket). (The Windows side refuses the same
+// with GetFileType / FILE_ATTRIBUTE_DIRECTORY.)
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 enum class LockResult { Held, Unsupported, Failed };
@@ -32,7 +37,11 @@ void SyncFolder(const std::string& folder);
 // symbolic link leads to. False when the link leads nowhere.
 bool FindReplacedFile(const std::string& name, std::string& target);
 
-enum class Existing { Missing, Writable, ReadOnly };
+// NotRegular: something other than a regular file stands there (a folder, a
+// pipe, a device, a socket). (NotRegular was added with the check that only
+// regular files are used: the Windows side gives it for a folder or a
+// device.)
+enum class Existing { Missing, Writable, ReadOnly, NotRegular };
 Existing ExistingFile(const std::string& path);
 
 // Creates a new file named `prefix` followed by six letters or digits, never
@@ -43,6 +52,11 @@ std::FILE* CreateTemporary(const std::string& prefix, const std::string& like, s
 // the new one, never neither.
 bool ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
+// Gives the file `from` the new name `to` in one step, only when `to` is
+// free: false with errno EEXIST when the name is taken (nothing is written
+// over). (Added with the damaged-file copies: the Windows side is MoveFileEx
+// without MOVEFILE_REPLACE_EXISTING.)
+bool RenameNoReplace(const std::string& from, const std::string& to);
 // Removes the files of `folder` named `prefix` followed by six letters or
 // digits (the temporaries CreateTemporary makes).
 void RemoveTemporaries(const std::string& folder, const std::string& prefix);

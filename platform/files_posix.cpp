@@ -10,13 +10,51 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/files_os.h"
 
 namespace plat::os {
 
-std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  const std::string m = mode;
+  int flags = O_RDONLY;
+  if (m.find('w') != std::string::npos) {
+    flags = O_RDWR | O_CREAT | O_TRUNC;
+  } else if (m.find('+') != std::string::npos) {
+    flags = O_RDWR;
+  }
+  // A FIFO or a device would make the open (or the first read) wait for
+  // ever: opened without blocking, and only kept when it is a regular file.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat st = {};
+  if (fd < 0) {
+    // A socket cannot be opened at all.
+    if (errno == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) errno = ESPIPE;
+    return nullptr;
+  }
+  int refused = 0;
+  if (::fstat(fd, &st) != 0) {
+    refused = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    refused = EISDIR;
+  } else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
+    refused = ENODEV;
+  } else if (!S_ISREG(st.st_mode)) {
+    refused = ESPIPE;
+  } else {
+    const int open_flags = ::fcntl(fd, F_GETFL);
+    if (open_flags < 0 || ::fcntl(fd, F_SETFL, open_flags & ~O_NONBLOCK) != 0) refused = errno;
+  }
+  std::FILE* f = refused == 0 ? ::fdopen(fd, mode) : nullptr;
+  if (f == nullptr) {
+    if (refused == 0) refused = errno;
+    ::close(fd);
+    errno = refused;
+  }
+  return f;
+}
 
 LockResult LockWholeFile(std::FILE* f, bool exclusive) {
   struct flock lock = {};
@@ -64,6 +102,7 @@ bool FindReplacedFile(const std::string& name, std::string& target) {
 Existing ExistingFile(const std::string& path) {
   struct stat st = {};
   if (::stat(path.c_str(), &st) != 0) return Existing::Missing;
+  if (!S_ISREG(st.st_mode)) return Existing::NotRegular;
   return (st.st_mode & 0222) == 0 ? Existing::ReadOnly : Existing::Writable;
 }
 
@@ -99,6 +138,27 @@ std::FILE* CreateTemporary(const std::string& prefix, const std::string& like, s
 bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A second name, then the first one removed.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without second names (a page's storage, where one program
+  // runs): the name is looked at first.
+  struct stat st = {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
 
 void RemoveTemporaries(const std::string& folder, const std::string& prefix) {
   DIR* dir = ::opendir(folder.c_str());

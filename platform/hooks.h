@@ -31,5 +31,10 @@ void InjectFileFault(int operations);
 // a fuzz target's handler leaves by throwing to the target's entry.
 using IoErrorHandler = void (*)(int code);
 void SetIoErrorHandler(IoErrorHandler handler);
+// Called right before each lock call on a data file (held false) and right
+// after the lock is held (held true), with the file's name: a test holds a
+// program there while another one works on the same files.
+using LockHook = void (*)(const std::string& name, bool held);
+void SetLockHook(LockHook hook);
 
 }  // namespace plat

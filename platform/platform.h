@@ -242,6 +242,16 @@ void SetIoErrorNotice(IoErrorNotice notice);
 // copies them from here; none by default.
 using FilesSettledHook = void (*)();
 void SetFilesSettledHook(FilesSettledHook hook);
+// Something a person should know about the data files that does not stop
+// the tutor (a file made again, a damaged file kept aside): one line on
+// standard error, and the backend's notice (a message box of the window).
+void FileWarning(const std::string& message);
+void SetFileWarningNotice(IoErrorNotice notice);
+// True when a file stands under the name (a link that leads nowhere counts as
+// none).
+bool FileExists(const std::string& name);
+// True when the file exists and its permissions let it be written.
+bool FileWritable(const std::string& name);
 
 // A file of fixed-size records in the working directory. Every operation is
 // checked; a failure is an IoErrorStop. Transfers are unbuffered: each write
@@ -286,6 +296,11 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data);
 // Everything written so far is on the disk before the next write starts.
 void SyncRecordFile(RecordFile& file);
 void CloseRecordFile(RecordFile& file);
+// Copies the open file's bytes, as they are, to a new file beside it named
+// after it with ".damaged-YYYYMMDD-HHMMSS" (and "-2", "-3" ... when that
+// name is taken): an earlier copy is never written over. Gives the new name.
+// The copy is read through the open handle, so a lock held on it stays.
+std::string KeepDamagedCopy(RecordFile& file);
 
 // A DOS text file read line by line (CR LF or LF endings).
 struct TextFile {

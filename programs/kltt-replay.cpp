@@ -12,6 +12,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "lessons/exercise.h"
 #include "platform/headless/headless.h"
@@ -106,12 +107,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kltt-replay: %s: %s\n", script_path.c_str(), error.c_str());
     return 65;
   }
-  plat::UseHeadlessBackend(config);
+  // The script is held once, by the backend.
+  const size_t key_count = config.keys.size();
+  plat::UseHeadlessBackend(std::move(config));
 
   if (options.exercise_course.empty()) {
     const int code = RunTutor();
     // How far the script got: a run that ended early left keys unused.
-    if (options.report_keys) std::printf("keys taken: %zu of %zu\n", plat::HeadlessKeysTaken(), config.keys.size());
+    if (options.report_keys) std::printf("keys taken: %zu of %zu\n", plat::HeadlessKeysTaken(), key_count);
     return code;
   }
 

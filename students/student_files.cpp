@@ -13,15 +13,26 @@
 // Every operation locks Student.dtb (an fcntl lock: shared to read,
 // exclusive to change), reads both files whole under the lock and checks
 // them before it acts, so a second tutor on the same folder takes turns and
-// never works from what it read before. The data file is the master copy:
+// never works from what it read before; an operation that reads a record and
+// writes it back (a rename, a deletion, saved progress) does both under the
+// one lock. The data file is the master copy:
 //   - below its header's counter every record is active or deleted, above it
 //     every record is blank (the record at the counter may hold an addition
 //     stopped before its counter was written, and is not a student);
+//   - which to believe when the counter and the index disagree: a record the
+//     index leads to that checks out (active, whole, under its slot's name)
+//     is a student, at or past the counter too, and the counter is raised
+//     past it;
 //   - the index must name each active student once, at its first record, in
 //     the chain of its name's bucket, and nothing else.
-// A data file that breaks its rules is damaged: the operation stops with
-// I/O error 100 and writes nothing. An index that breaks its rules is made
-// again from the data file (on disk, when the operation may write).
+// The index is derived data: one that is missing or fails its own checks
+// (empty, cut, zeroed, a value out of range) is made again from the data
+// file, the damaged one kept aside as Student.idx.damaged-YYYYMMDD-HHMMSS, and
+// the person told once; one that is whole but behind the data file (a
+// rebuild stopped midway) is made again without a word. A data file that
+// breaks its rules is never made into an index: the students that check out
+// go into new files, the damaged file is kept aside the same way, and the
+// message names it. Nothing is removed.
 //
 // Writes reach the files in this order, each before the next starts:
 //   addition:  [index header, link of the chain's last bucket,] the record,
@@ -48,8 +59,6 @@
 // [SECTION] The 6-byte real
 // [SECTION] Room for one more
 #include "students/student_files.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -301,22 +310,6 @@ int16_t ReadDataCounter(const StoreFile& data, uint8_t header[StudentRecordSize]
   return record.Status;
 }
 
-void CheckFiles(StudentFiles& files);
-
-// Both files, locked and read afresh, checked (the index mended when it is
-// behind the data file).
-void OpenFiles(StudentFiles& files, bool read_only) {
-  OpenStore(files.data, DataFileName, StudentRecordSize, read_only, true);
-  OpenStore(files.index, IndexFileName, IndexBucketSize, read_only, false);
-  CheckFiles(files);
-}
-
-// The index first: the data file's lock is let go last.
-void CloseFiles(StudentFiles& files) {
-  CloseStore(files.index);
-  CloseStore(files.data);
-}
-
 // Empty files in memory: blank buckets with the header's link 101, blank
 // records with the header's counter 1.
 void BlankFilesInMemory(StudentFiles& files) {
@@ -435,22 +428,6 @@ void RebuildIndex(StudentFiles& files) {
   OpenStore(files.index, IndexFileName, IndexBucketSize, false, false);
 }
 
-// The data file's rules; a file that breaks them is damaged. Gives the
-// header's counter.
-int16_t CheckData(const StoreFile& data) {
-  uint8_t header[StudentRecordSize];
-  const int16_t next = ReadDataCounter(data, header);
-  if (data.Records() < next) Damaged(data);
-  const int32_t last = std::min<int32_t>(data.Records() - 1, MaxStudents);
-  for (int32_t r = 1; r <= last; ++r) {
-    const int16_t status = GetInt16(data.image.data() + static_cast<size_t>(r) * StudentRecordSize);
-    const bool sound = r < next ? (status == StatusActive || status == StatusDeleted)
-                                : (status == StatusBlank || (r == next && status == StatusActive));
-    if (!sound) Damaged(data);
-  }
-  return next;
-}
-
 using NameAndRecord = std::pair<std::string, int16_t>;
 
 // Each active student of the data file at their first record. The names are
@@ -468,12 +445,37 @@ std::vector<NameAndRecord> ActiveOfData(const StoreFile& data, int16_t next) {
   return active;
 }
 
-// Every slot in use along the chains; false when a chain leads into a
-// bucket already met, a slot names a record at or past the data file's
-// counter or sits in the chain of another hash, or the index header would
-// hand out a bucket a chain already uses.
-bool IndexedOfChains(const StoreFile& index, int16_t next, std::vector<NameAndRecord>& indexed) {
-  // Every b below is a chain head or a link BucketBytes has checked.
+// Why the index fails its own checks, "" when it passes them: whole, every
+// name fits its field, record numbers 0..400, and a link either ends its
+// chain or leads on to a later overflow bucket (so no chain can loop); in the
+// header the link is the next overflow bucket, 101..121.
+std::string IndexDamage(const StoreFile& index) {
+  if (index.image.empty()) return "it is empty";
+  if (index.Records() < StudentIndexRecords) return "it is cut short";
+  for (int16_t n = 0; n < StudentIndexRecords; ++n) {
+    const uint8_t* bytes = index.image.data() + static_cast<size_t>(n) * IndexBucketSize;
+    bool sound = true;
+    for (int i = 0; i < SlotsPerBucket; ++i) {
+      const uint8_t* slot = SlotBytes(bytes, i);
+      const int16_t record_number = SlotRecordNumber(slot);
+      sound = sound && slot[0] <= NameLength && record_number >= 0 && record_number <= MaxStudents;
+    }
+    const int16_t link = BucketLink(bytes);
+    if (n == 0) {
+      sound = sound && link >= FirstOverflowBucket && link <= LastOverflowBucket + 1;
+    } else if (link != 0) {
+      sound = sound && link >= FirstOverflowBucket && link <= LastOverflowBucket && link > n;
+    }
+    if (!sound) return n == 0 ? "its header is damaged" : "bucket " + std::to_string(n) + " is damaged";
+  }
+  return "";
+}
+
+// Every slot in use along the chains of an index that passed its checks;
+// false when a chain leads into a bucket already met, a slot sits in the
+// chain of another hash, or the index header would hand out a bucket a chain
+// already uses.
+bool SlotsInUse(const StoreFile& index, std::vector<NameAndRecord>& indexed) {
   std::array<bool, StudentIndexRecords> visited = {};
   int16_t last_linked = 0;
   for (int16_t chain = 1; chain < FirstOverflowBucket; ++chain) {
@@ -487,7 +489,7 @@ bool IndexedOfChains(const StoreFile& index, int16_t next, std::vector<NameAndRe
         const int16_t record_number = SlotRecordNumber(slot);
         if (record_number == 0) continue;
         std::string name(reinterpret_cast<const char*>(slot + 1), slot[0]);
-        if (record_number >= next || StudentHash(name) != chain) return false;
+        if (StudentHash(name) != chain) return false;
         indexed.emplace_back(std::move(name), record_number);
       }
       b = BucketLink(bucket);
@@ -496,20 +498,105 @@ bool IndexedOfChains(const StoreFile& index, int16_t next, std::vector<NameAndRe
   return BucketLink(BucketBytes(index, 0)) > last_linked;
 }
 
-// True when the index names exactly the active students of the data file,
-// each once, at their first record and in their own chain.
-bool IndexMatchesData(const StudentFiles& files, int16_t next) {
-  std::vector<NameAndRecord> indexed;
-  if (!IndexedOfChains(files.index, next, indexed)) return false;
-  std::vector<NameAndRecord> expected = ActiveOfData(files.data, next);
-  std::sort(expected.begin(), expected.end());
-  std::sort(indexed.begin(), indexed.end());
-  return indexed == expected;
+// Record r of the data file is an active student named `name`, whole.
+bool RecordChecksOut(const StoreFile& data, int32_t r, const std::string& name) {
+  if (r < 1 || r >= data.Records()) return false;
+  StudentRecord record;
+  const uint8_t* bytes = data.image.data() + static_cast<size_t>(r) * StudentRecordSize;
+  return DecodeRecord(bytes, record) && record.Status == StatusActive && record.Name == name;
 }
 
-void CheckFiles(StudentFiles& files) {
-  const int16_t next = CheckData(files.data);
-  if (!IndexMatchesData(files, next)) RebuildIndex(files);
+// What the check on open found, in words for the person told.
+struct FilesState {
+  bool index_missing = false;
+  std::string index_damage;   // why the index fails its own checks
+  bool index_behind = false;  // whole, but not the index of the data file
+  std::string data_damage;    // why the data file breaks its rules
+  int16_t counter = 0;        // the data header's counter as it should be
+  bool counter_raised = false;
+  bool Sound() const {
+    return !index_missing && index_damage.empty() && !index_behind && data_damage.empty() && !counter_raised;
+  }
+};
+
+// The data file's rules, with the counter the students need. Which to
+// believe when the header's counter and the index disagree: a record that the
+// index leads to and that checks out (active, whole, under the name of its
+// slot) is a student, also at or past the counter; the counter is then
+// raised past the last such record. Every record below the counter must be
+// active or deleted and whole, every record from it on blank, except the
+// record at the counter, which may hold an addition stopped before its
+// counter and its slot were written (not a student).
+std::string DataDamage(const StoreFile& data, const StoreFile* index, int16_t& counter) {
+  if (data.image.empty()) return "it is empty";
+  StudentRecord header;
+  const uint8_t* header_bytes = data.image.data();
+  if (!DecodeRecord(header_bytes, header) || header.Status < 1 || header.Status > MaxStudents + 1)
+    return "its header is damaged";
+  if (data.Records() < StudentDataRecords) return "it is cut short";
+  counter = header.Status;
+  std::vector<NameAndRecord> indexed;
+  if (index != nullptr && SlotsInUse(*index, indexed)) {
+    for (const NameAndRecord& slot : indexed)
+      if (slot.second >= counter && RecordChecksOut(data, slot.second, slot.first))
+        counter = static_cast<int16_t>(slot.second + 1);
+  }
+  for (int32_t r = 1; r <= MaxStudents; ++r) {
+    const uint8_t* bytes = data.image.data() + static_cast<size_t>(r) * StudentRecordSize;
+    const int16_t status = GetInt16(bytes);
+    StudentRecord record;
+    const bool sound = r < counter ? (status == StatusActive || status == StatusDeleted) && DecodeRecord(bytes, record)
+                                   : status == StatusBlank || (r == counter && status == StatusActive);
+    if (!sound) return "record " + std::to_string(r) + " is damaged";
+  }
+  return "";
+}
+
+FilesState CheckState(const StudentFiles& files, bool index_missing) {
+  FilesState state;
+  state.index_missing = index_missing;
+  if (!index_missing) state.index_damage = IndexDamage(files.index);
+  const bool index_whole = !index_missing && state.index_damage.empty();
+  state.data_damage = DataDamage(files.data, index_whole ? &files.index : nullptr, state.counter);
+  if (!state.data_damage.empty()) return state;
+  uint8_t header[StudentRecordSize];
+  state.counter_raised = state.counter != ReadDataCounter(files.data, header);
+  if (index_whole) {
+    // The index must name exactly the active students, each once, at their
+    // first record.
+    std::vector<NameAndRecord> indexed;
+    bool matches = SlotsInUse(files.index, indexed);
+    std::vector<NameAndRecord> expected = ActiveOfData(files.data, state.counter);
+    std::sort(expected.begin(), expected.end());
+    std::sort(indexed.begin(), indexed.end());
+    matches = matches && indexed == expected;
+    state.index_behind = !matches;
+  }
+  return state;
+}
+
+// The students of a damaged data file: every record that checks out and is
+// active, below the counter or led to by the index (every such record when the
+// header itself is damaged), a name met twice kept at its first record.
+std::vector<StudentRecord> SoundStudents(const StoreFile& data, const StoreFile* index) {
+  StudentRecord header;
+  const bool header_sound = data.Records() > 0 && DecodeRecord(data.image.data(), header) && header.Status >= 1 &&
+                            header.Status <= MaxStudents + 1;
+  std::vector<NameAndRecord> indexed;
+  if (index != nullptr && !SlotsInUse(*index, indexed)) indexed.clear();
+  std::vector<StudentRecord> kept;
+  const int32_t last = std::min<int32_t>(data.Records() - 1, MaxStudents);
+  for (int32_t r = 1; r <= last; ++r) {
+    StudentRecord record;
+    if (!DecodeRecord(data.image.data() + static_cast<size_t>(r) * StudentRecordSize, record) || record.Status != 1)
+      continue;
+    const NameAndRecord slot{record.Name, static_cast<int16_t>(r)};
+    const bool listed = std::find(indexed.begin(), indexed.end(), slot) != indexed.end();
+    if (header_sound && r >= header.Status && !listed) continue;
+    const auto same = [&](const StudentRecord& k) { return k.Name == record.Name; };
+    if (std::none_of(kept.begin(), kept.end(), same)) kept.push_back(std::move(record));
+  }
+  return kept;
 }
 
 // Looks the name up and reads the record its slot names (the files were
@@ -543,6 +630,181 @@ uint8_t AddToFiles(StudentFiles& files, const std::string& name) {
   return StudentDone;
 }
 
+// New files holding these records, renumbered 1 to k in their order and
+// indexed, made in memory and written out whole: the index first, then the
+// data file, whose replacement is the moment they take effect. Leaves
+// StudentBuffer holding the last record added (with none, the blank record
+// with Status 1).
+void WriteFilesAnew(const std::vector<StudentRecord>& records) {
+  StudentFiles files;
+  BlankFilesInMemory(files);
+  StudentBuffer = BlankStudentRecord();
+  StudentBuffer.Status = StatusActive;
+  for (const StudentRecord& record : records) {
+    StudentBuffer = record;
+    AddToFiles(files, record.Name);
+  }
+  WriteOut(files.index);
+  WriteOut(files.data);
+}
+
+// ---------------------------------------------------------------------------
+// [SECTION] Opening, checking and mending
+// ---------------------------------------------------------------------------
+
+// What a person is told about files that were mended, once they are let go.
+std::vector<std::string> pending_warnings;
+
+// The index is derived from the data file: a missing one is made again.
+void OpenIndex(StoreFile& index, bool read_only, bool& missing) {
+  missing = !plat::FileExists(IndexFileName);
+  if (!missing) {
+    OpenStore(index, IndexFileName, IndexBucketSize, read_only, false);
+    return;
+  }
+  index = StoreFile{};
+  index.name = IndexFileName;
+  index.record_size = IndexBucketSize;
+  index.read_only = read_only;
+}
+
+// The index first: the data file's lock is let go last. Then the person is
+// told what was mended.
+void CloseFiles(StudentFiles& files) {
+  CloseStore(files.index);
+  CloseStore(files.data);
+  std::vector<std::string> warnings;
+  warnings.swap(pending_warnings);
+  for (const std::string& warning : warnings) plat::FileWarning(warning);
+}
+
+// Mends what the check found, on disk, under the data file's write lock, and
+// lets both files go. Nothing is removed: a damaged file is copied aside
+// before anything is written over it. A damaged data file is never made
+// into an index: its sound students go into new files, as a compaction
+// would write them.
+void MendFiles(StudentFiles& files, const FilesState& state) {
+  const StudentRecord buffer = StudentBuffer;
+  std::string index_copy;
+  if (!state.index_damage.empty()) index_copy = plat::KeepDamagedCopy(files.index.file);
+  if (!state.data_damage.empty()) {
+    const bool index_whole = !state.index_missing && state.index_damage.empty();
+    const std::vector<StudentRecord> kept = SoundStudents(files.data, index_whole ? &files.index : nullptr);
+    const std::string data_copy = plat::KeepDamagedCopy(files.data.file);
+    CloseStore(files.index);
+    WriteFilesAnew(kept);
+    std::string told = std::string(DataFileName) + " was damaged (" + state.data_damage + "): the " +
+                       std::to_string(kept.size()) + " students it still held are kept in new student files, and the " +
+                       "damaged file is kept as " + data_copy;
+    if (!index_copy.empty()) told += " (the damaged " + std::string(IndexFileName) + " as " + index_copy + ")";
+    pending_warnings.push_back(told);
+  } else {
+    if (state.counter_raised) {
+      const std::string data_copy = plat::KeepDamagedCopy(files.data.file);
+      uint8_t header[StudentRecordSize];
+      ReadRaw(files.data, 0, header);
+      PutInt16(header, state.counter);
+      WriteRaw(files.data, 0, header);
+      Flush(files.data);
+      pending_warnings.push_back(std::string("the counter of ") + DataFileName +
+                                 " was behind the students its index leads to; it is raised to keep them all " +
+                                 "(the file as it was is kept as " + data_copy + ")");
+    }
+    if (!index_copy.empty()) {
+      pending_warnings.push_back(std::string(IndexFileName) + " was damaged (" + state.index_damage +
+                                 "); it is made again from " + DataFileName + ", and the damaged file is kept as " +
+                                 index_copy);
+    } else if (state.index_missing) {
+      pending_warnings.push_back(std::string(IndexFileName) + " was missing; it is made again from " + DataFileName);
+    }
+    if (state.index_missing || !state.index_damage.empty() || state.index_behind) RebuildIndex(files);
+  }
+  CloseStore(files.index);
+  CloseStore(files.data);
+  StudentBuffer = buffer;
+}
+
+// Where the files cannot be written: the index (and a counter behind the
+// index) mended in memory for this operation; a damaged data file stops.
+void MendInMemory(StudentFiles& files, const FilesState& state) {
+  if (!state.data_damage.empty())
+    plat::IoErrorStop(plat::IoReadPastEnd, std::string(DataFileName) + " (" + state.data_damage + ")", "check");
+  if (state.counter_raised) PutInt16(files.data.image.data(), state.counter);
+  if (state.index_missing) {
+    files.index.in_memory = true;
+  } else {
+    files.index.read_only = true;
+  }
+  if (state.index_missing || !state.index_damage.empty() || state.index_behind) RebuildIndex(files);
+}
+
+// Both files, locked and read afresh, checked. Files that fail their checks
+// are mended on disk under the write lock and read again; a read-only
+// operation takes the write lock for that once (a person is told, and a
+// damaged file kept aside, at once).
+void OpenFiles(StudentFiles& files, bool read_only) {
+  for (int attempt = 0;; ++attempt) {
+    OpenStore(files.data, DataFileName, StudentRecordSize, read_only, true);
+    bool index_missing = false;
+    OpenIndex(files.index, read_only, index_missing);
+    const FilesState state = CheckState(files, index_missing);
+    if (state.Sound()) return;
+    // An index left behind by a rebuild that stopped midway is made again
+    // in memory by a look-up (it writes nothing), on disk by the next
+    // operation that writes.
+    const bool only_behind = state.index_behind && !state.index_missing && state.index_damage.empty() &&
+                             state.data_damage.empty() && !state.counter_raised;
+    if (attempt >= 2 || (read_only && only_behind) || !plat::FileWritable(DataFileName)) {
+      MendInMemory(files, state);
+      return;
+    }
+    if (read_only) {
+      CloseStore(files.index);
+      CloseStore(files.data);
+      StudentFiles writable;
+      OpenFiles(writable, false);
+      CloseFiles(writable);
+    } else {
+      MendFiles(files, state);
+    }
+  }
+}
+
+// The record FindStudent last gave (or a save or rename last wrote), so that a
+// save knows what another tutor changed since.
+StudentRecord last_found;
+
+bool EncodedEqual(const StudentRecord& a, const StudentRecord& b) {
+  uint8_t x[StudentRecordSize];
+  uint8_t y[StudentRecordSize];
+  EncodeRecord(a, x);
+  EncodeRecord(b, y);
+  return std::memcmp(x, y, sizeof x) == 0;
+}
+
+// The record `now` on disk with what this tutor changed since it read
+// `before` (giving `mine`): the fields of a course are taken together, from
+// `mine` when this tutor changed any of them, else as they are now; the
+// registration stays as it is now.
+StudentRecord MergedRecord(const StudentRecord& before, const StudentRecord& mine, const StudentRecord& now) {
+  StudentRecord merged = now;
+  const bool thai =
+      mine.ThiPage != before.ThiPage || mine.ThiLesso != before.ThiLesso || mine.ThiSpeed != before.ThiSpeed;
+  const bool english =
+      mine.EngPage != before.EngPage || mine.EngLesso != before.EngLesso || mine.EngSpeed != before.EngSpeed;
+  if (thai) {
+    merged.ThiPage = mine.ThiPage;
+    merged.ThiLesso = mine.ThiLesso;
+    merged.ThiSpeed = mine.ThiSpeed;
+  }
+  if (english) {
+    merged.EngPage = mine.EngPage;
+    merged.EngLesso = mine.EngLesso;
+    merged.EngSpeed = mine.EngSpeed;
+  }
+  return merged;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -571,6 +833,7 @@ uint8_t FindStudent(const std::string& name) {
   CloseFiles(files);
   if (!found) return StudentPresentOrAbsent;
   StudentBuffer = record;
+  last_found = record;
   return StudentDone;
 }
 
@@ -609,38 +872,85 @@ uint8_t SaveProgress(const std::string& name) {
   StudentFiles files;
   OpenFiles(files, false);
   ChainSpot spot;
-  StudentRecord record;
-  const bool found = LookUp(files, key, spot, record);
-  if (found) WriteData(files.data, spot.record_number, copy);
+  StudentRecord now;
+  bool found = LookUp(files, key, spot, now);
+  // A student registered under the name since this tutor read it (the one it
+  // read renamed or deleted by another tutor meanwhile) is someone else.
+  if (found && last_found.Name == key && (now.Date != last_found.Date || now.Time != last_found.Time)) found = false;
+  if (found) {
+    // What another tutor stored since this one read the record stays: a
+    // course whose fields this tutor did not change keeps them as they are
+    // now. With no one else in between, the buffer is written as it is.
+    StudentRecord merged = copy;
+    if (last_found.Name == key && !EncodedEqual(last_found, now)) merged = MergedRecord(last_found, copy, now);
+    WriteData(files.data, spot.record_number, merged);
+    last_found = merged;
+  }
   CloseFiles(files);
   return found ? StudentDone : StudentPresentOrAbsent;
 }
 
+uint8_t ChangeStudentName(const std::string& old_name, const std::string& new_name) {
+  const std::string old_key = CutName(old_name);
+  const std::string new_key = CutName(new_name);
+  StudentFiles files;
+  OpenFiles(files, false);
+  ChainSpot spot;
+  StudentRecord record;
+  uint8_t result = StudentDone;
+  if (!LookUp(files, old_key, spot, record)) {
+    result = StudentGone;
+  } else {
+    // The record as it is now, under the new name: added before the old
+    // one is deleted, so a stop in between leaves the student under both
+    // names, never under neither.
+    const StudentRecord buffer = StudentBuffer;
+    StudentBuffer = record;
+    result = AddToFiles(files, new_key);
+    if (result == StudentDone) {
+      ChainSpot old_spot;
+      StudentRecord old_record;
+      LookUp(files, old_key, old_spot, old_record);
+      old_record.Status = StatusDeleted;
+      WriteData(files.data, old_spot.record_number, old_record);
+      Flush(files.data);
+      old_spot.bucket.Slots[old_spot.slot].RecordNumber = 0;
+      WriteBucket(files.index, old_spot.bucket_number, old_spot.bucket);
+      StudentBuffer.Status = StatusActive;
+      last_found = StudentBuffer;
+    } else {
+      StudentBuffer = buffer;
+    }
+  }
+  CloseFiles(files);
+  return result;
+}
+
 void ReadStudentRecord(int16_t n) {
-  StoreFile data;
-  OpenStore(data, DataFileName, StudentRecordSize, true, true);
-  if (n < 0 || n > MaxStudents) Damaged(data);
-  CheckData(data);
+  StudentFiles files;
+  OpenFiles(files, true);
+  if (n < 0 || n > MaxStudents) Damaged(files.data);
   StudentRecord record;
   if (n == 0) {
     uint8_t header[StudentRecordSize];
-    ReadDataCounter(data, header);
+    ReadDataCounter(files.data, header);
     DecodeRecord(header, record);
   } else {
-    record = ReadData(data, n);
+    record = ReadData(files.data, n);
   }
-  CloseStore(data);
+  CloseFiles(files);
   StudentBuffer = record;
 }
 
 void ListActiveStudents(std::vector<int16_t>& records) {
   records.clear();
-  StoreFile data;
-  OpenStore(data, DataFileName, StudentRecordSize, true, true);
-  const int16_t next = CheckData(data);
+  StudentFiles files;
+  OpenFiles(files, true);
+  uint8_t header[StudentRecordSize];
+  const int16_t next = ReadDataCounter(files.data, header);
   for (int16_t r = 1; r < next; ++r)
-    if (ReadData(data, r).Status == StatusActive) records.push_back(r);
-  CloseStore(data);
+    if (ReadData(files.data, r).Status == StatusActive) records.push_back(r);
+  CloseFiles(files);
 }
 
 bool ReadListedStudent(std::vector<int16_t>& records, int& k) {
@@ -657,8 +967,7 @@ bool ReadListedStudent(std::vector<int16_t>& records, int& k) {
 void CreateStudentFiles() {
   // The old data file stays locked until both new files are in place.
   plat::RecordFile lock;
-  struct stat st = {};
-  if (::stat(DataFileName, &st) == 0) plat::OpenLockedRecordFile(lock, DataFileName, StudentRecordSize, false);
+  if (plat::FileExists(DataFileName)) plat::OpenLockedRecordFile(lock, DataFileName, StudentRecordSize, false);
   RemoveLeftTemporaries(lock);
   StudentFiles files;
   BlankFilesInMemory(files);
@@ -672,15 +981,17 @@ void CreateStudentFiles() {
 void CompactStudentFiles() {
   // Copy out the active records, in their order, under the data file's lock,
   // which is held until the new files are in place.
-  StoreFile data;
-  OpenStore(data, DataFileName, StudentRecordSize, false, true);
-  RemoveLeftTemporaries(data.file);
-  const int16_t next = CheckData(data);
+  StudentFiles old_files;
+  OpenFiles(old_files, false);
+  RemoveLeftTemporaries(old_files.data.file);
+  uint8_t header[StudentRecordSize];
+  const int16_t next = ReadDataCounter(old_files.data, header);
   std::vector<StudentRecord> active;
   for (int16_t r = 1; r < next; ++r) {
-    StudentRecord record = ReadData(data, r);
+    StudentRecord record = ReadData(old_files.data, r);
     if (record.Status == StatusActive) active.push_back(std::move(record));
   }
+  CloseStore(old_files.index);
   // Student.bak: record 0 all zeros, then the copies from record 1 on.
   {
     StoreFile copy;
@@ -689,18 +1000,46 @@ void CompactStudentFiles() {
     WriteOut(copy);
   }
   // Copy back into empty files made in memory, then write both out.
+  WriteFilesAnew(active);
+  CloseFiles(old_files);
+}
+
+StudentFilesCheck CheckStudentFiles() {
+  StudentFilesCheck check;
+  check.data_missing = !plat::FileExists(DataFileName);
+  if (check.data_missing) return check;
   StudentFiles files;
-  BlankFilesInMemory(files);
-  // With no one left the buffer is left blank and active.
-  StudentBuffer = BlankStudentRecord();
-  StudentBuffer.Status = StatusActive;
-  for (const StudentRecord& record : active) {
-    StudentBuffer = record;
-    AddToFiles(files, record.Name);
+  OpenStore(files.data, DataFileName, StudentRecordSize, true, true);
+  OpenIndex(files.index, true, check.index_missing);
+  const FilesState state = CheckState(files, check.index_missing);
+  check.data_damage = state.data_damage;
+  check.counter_behind = state.counter_raised;
+  check.index_damage = state.index_damage;
+  check.index_behind = state.index_behind;
+  const bool index_whole = !check.index_missing && check.index_damage.empty();
+  if (!check.data_damage.empty()) {
+    check.students = static_cast<int>(SoundStudents(files.data, index_whole ? &files.index : nullptr).size());
+  } else {
+    check.students = static_cast<int>(ActiveOfData(files.data, state.counter).size());
   }
-  WriteOut(files.index);
-  WriteOut(files.data);
-  CloseStore(data);
+  CloseFiles(files);
+  return check;
+}
+
+std::vector<std::string> RepairStudentFiles() {
+  const StudentFilesCheck before = CheckStudentFiles();
+  const bool sound = before.data_damage.empty() && !before.counter_behind && !before.index_missing &&
+                     before.index_damage.empty() && !before.index_behind;
+  if (!sound && !plat::FileWritable(DataFileName))
+    return {std::string(DataFileName) + " is read-only, so nothing was mended: make it writable and try again"};
+  StudentFiles files;
+  OpenFiles(files, false);
+  std::vector<std::string> done;
+  done.swap(pending_warnings);
+  if (done.empty() && before.index_behind)
+    done.push_back(std::string(IndexFileName) + " did not match " + DataFileName + "; it is made again from it");
+  CloseFiles(files);
+  return done;
 }
 
 StudentRecord BlankStudentRecord() {

@@ -61,12 +61,24 @@ inline StudentRecord StudentBuffer;
 constexpr uint8_t StudentDone = 0;
 constexpr uint8_t StudentPresentOrAbsent = 1;  // add: present; others: absent
 constexpr uint8_t StudentFilesFull = 9;
+constexpr uint8_t StudentGone = 2;  // rename: the old name is not in the index
 
 int16_t StudentHash(const std::string& name);  // 1..100
 uint8_t FindStudent(const std::string& name);
 uint8_t AddStudent(const std::string& name);
 uint8_t DeleteStudent(const std::string& name);
+// Stores StudentBuffer as the student's record. When another tutor changed
+// the record since FindStudent gave it here, that change stays: a course
+// whose page, lesson and speed this tutor left as they were keeps them as
+// they are now. A student registered anew under the name since then (another
+// registration date and time) is someone else: nothing is written, result 1.
 uint8_t SaveProgress(const std::string& name);
+// The rename window's change, under one lock: the student's record as it is
+// now is added under the new name, then the old name is deleted (a
+// compaction should follow). StudentDone, StudentPresentOrAbsent when the
+// new name is taken, StudentFilesFull, or StudentGone when the old name is
+// no longer there. On StudentDone StudentBuffer holds the new record.
+uint8_t ChangeStudentName(const std::string& old_name, const std::string& new_name);
 void ReadStudentRecord(int16_t n);
 // The numbers of the active records, in record order: the students the
 // screens, the reports and the tools offer. (Deleted records stay in the
@@ -79,6 +91,24 @@ void ListActiveStudents(std::vector<int16_t>& records);
 bool ReadListedStudent(std::vector<int16_t>& records, int& k);
 void CreateStudentFiles();
 void CompactStudentFiles();
+
+// What the check every operation makes finds in the student files of the
+// current folder, file by file; nothing is changed.
+struct StudentFilesCheck {
+  bool data_missing = false;
+  std::string data_damage;      // why Student.dtb breaks its rules, "" when sound
+  bool counter_behind = false;  // its counter is behind the records the index leads to
+  bool index_missing = false;
+  std::string index_damage;   // why Student.idx fails its own checks
+  bool index_behind = false;  // whole, but not the index of Student.dtb
+  int students = 0;           // the students the files hold (a mend keeps these)
+};
+StudentFilesCheck CheckStudentFiles();
+// Mends the student files of the current folder as every operation does:
+// the index made again, a counter raised, a damaged data file's sound
+// students kept in new files, every damaged file kept aside (nothing is
+// removed). Gives a line for each thing done.
+std::vector<std::string> RepairStudentFiles();
 
 // The blank record: Status 0, twenty X, "DD/MMM/YYYY", "HH:MM:SS", zeros.
 StudentRecord BlankStudentRecord();

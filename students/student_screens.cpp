@@ -288,29 +288,24 @@ void RenameStudent(int x, int y) {
       refuse(taken);
       return;
     }
-    // Another tutor on the same folder may have renamed or deleted the
-    // student meanwhile: nothing is added under the new name then. The
-    // record read here is the one the student keeps (registration date and
-    // time and all progress, as they are now).
-    if (FindStudent(SavedStudentName) != StudentDone) {
+    // One change under one lock: the record as it is then (registration
+    // date and time and all progress, whatever another tutor on the same
+    // folder stored meanwhile) goes under the new name before the old one is
+    // deleted, so a stop in between leaves the student under both names,
+    // never under neither. Should the other tutor have renamed or deleted the
+    // student, or taken the name or the last room meanwhile, the old name
+    // stays.
+    const uint8_t changed = ChangeStudentName(SavedStudentName, CurrentStudentName);
+    if (changed == StudentGone) {
       RemoveNameWindow(x, y);
       CurrentStudentName = SavedStudentName;
       ShowStudentMissing(false);
       return;
     }
-    // The new name is added before the old one is deleted, so a stop in
-    // between leaves the student under both names, never under neither. The
-    // files after the compaction are the same either way. Should the other
-    // tutor have taken the name or the last room meanwhile, the old name
-    // stays.
-    StudentBuffer.Name = CurrentStudentName;
-    StudentBuffer.Status = StatusActive;
-    const uint8_t added = AddStudent(CurrentStudentName);
-    if (added != StudentDone) {
-      refuse(added == StudentPresentOrAbsent);
+    if (changed != StudentDone) {
+      refuse(changed == StudentPresentOrAbsent);
       return;
     }
-    DeleteStudent(SavedStudentName);
     CompactStudentFiles();
   }
   RemoveNameWindow(x, y);

@@ -3,6 +3,7 @@
 // behaves as a closed window.
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -28,6 +29,8 @@ int click_taken = 0;
 constexpr int64_t TickMs = 55;
 
 void LogTone(int freq_hz) {
+  if (tones.size() >= HeadlessToneLogLimit)
+    tones.erase(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(HeadlessToneLogLimit / 2));
   tones.push_back({now, freq_hz});
   if (!config.tone_log.empty()) {
     if (std::FILE* f = std::fopen(config.tone_log.c_str(), "a")) {
@@ -132,10 +135,10 @@ const Backend headless_backend = {
 
 }  // namespace
 
-void UseHeadlessBackend(const HeadlessConfig& cfg) {
-  config = cfg;
+void UseHeadlessBackend(HeadlessConfig cfg) {
+  config = std::move(cfg);
   next_key = 0;
-  now = cfg.start_ms;
+  now = config.start_ms;
   key_due = now;
   key_due_known = false;
   shot_taken = false;

@@ -40,7 +40,9 @@ struct HeadlessConfig {
   bool hercules = false;
   std::string tone_log;  // non-empty: each tone is appended to this file
 };
-void UseHeadlessBackend(const HeadlessConfig& config);
+// Takes the configuration over (a replay moves its script in, so a long
+// script is held once).
+void UseHeadlessBackend(HeadlessConfig config);
 // Reads a key script into config.keys and config.final_shot: one command a
 // line, '#' comments: "key NAME..." (see PcKeyFromName), "type TEXT" (each
 // character as the US key that types it), "click X Y" (a left click at
@@ -48,6 +50,10 @@ void UseHeadlessBackend(const HeadlessConfig& config);
 // "shot NAME" (a screenshot when the program next waits for a key after all
 // earlier keys are used). False with a message on a bad line.
 bool ParseKeyScript(const std::string& script, HeadlessConfig& config, std::string& error);
+// The tones of the run, oldest first: at most the last HeadlessToneLogLimit
+// (a long session drops the oldest half whenever the log is full, so memory
+// stays flat however many keys are struck; config.tone_log keeps them all).
+constexpr size_t HeadlessToneLogLimit = 8192;
 const std::vector<ToneEvent>& HeadlessTones();
 // Screenshots written so far (file names).
 const std::vector<std::string>& HeadlessShots();

@@ -632,12 +632,21 @@ void ShowIoErrorBox(const std::string& message) {
     std::fprintf(stderr, "kltt: no message box: %s\n", SDL_GetError());
 }
 
+// Something mended in the data files (a damaged file kept aside): said once,
+// and the tutor goes on.
+void ShowFileWarningBox(const std::string& message) {
+  const std::string text = "The tutor mended its files:\n\n" + message;
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Kelvarind Typing Tutor", text.c_str(), display.window) != 0)
+    std::fprintf(stderr, "kltt: no message box: %s\n", SDL_GetError());
+}
+
 }  // namespace
 
 void UseSdlBackend() {
   start_date = ReadLocalClock().date;
   UseBackend(&sdl_backend);
   SetIoErrorNotice(ShowIoErrorBox);
+  SetFileWarningNotice(ShowFileWarningBox);
 }
 
 }  // namespace plat

@@ -179,4 +179,114 @@ TEST_F(CrashTest, TheSettingsWriteKilledAtEverySystemCallLeavesTheOldOrTheNewFil
   std::printf("settings write: %d kill points\n", points);
 }
 
+// An error injected at each call of each kind (an input/output error of the
+// disk or share, a refusal) stops the operation with one line that names a
+// student file, the operation, and the system's own reason; never another
+// cause (an EIO from the lock call is no "too many open files"), and no
+// student is lost.
+TEST_F(CrashTest, InjectedErrorsAreReportedInTheSystemsOwnWords) {
+  const struct {
+    const char* error;
+    const char* words;
+  } errors[] = {
+      {"EIO", "input/output error"},
+      {"EACCES", "permission denied"},
+  };
+  const Students before = durability::ReadStudents();
+  int stops = 0;
+  for (const auto& e : errors) {
+    for (const char* syscall : {"openat", "fcntl", "read", "write", "fsync", "rename"}) {
+      for (int n = 1; n < 200; ++n) {
+        SCOPED_TRACE(std::string(e.error) + " at " + syscall + " " + std::to_string(n));
+        durability::RestoreFiles(base_);
+        const std::string command = std::string("strace -f -qq -o /dev/null -e trace=") + syscall +
+                                    " -e inject=" + syscall + ":error=" + e.error + ":when=" + std::to_string(n) +
+                                    " -P Student.dtb -P Student.idx -P Student.bak -P . sh -c \"exec '" +
+                                    KLTT_STUDENT_DRIVER + "' rename Ann Anna > driver.out 2> driver.err\" 2> /dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0) break;
+        ++stops;
+        const std::string err = durability::ReadFile("driver.err");
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("Student."), std::string::npos) << err;
+        EXPECT_NE(err.find(e.words), std::string::npos) << err;
+        EXPECT_EQ(err.find("too many open files"), std::string::npos) << err;
+        // Nobody is lost: Ann is there under one of her names.
+        const Students after = durability::ReadStudents();
+        for (const auto& [name, page] : before)
+          EXPECT_EQ(after.count(name), name == "Ann" ? after.count(name) : 1u) << name;
+        EXPECT_GE(after.count("Ann") + after.count("Anna"), 1u);
+        if (HasFailure()) return;
+      }
+    }
+  }
+  std::printf("injected errors: %d stops, each named in the system's words\n", stops);
+}
+
+// The mend of a damaged file killed at every system call: after any kill the
+// tutor's reader finds every student that was sound (in the old or the new
+// progress), a copy kept aside is always the whole damaged file, and nothing
+// is removed.
+TEST_F(CrashTest, AMendKilledAtEverySystemCallLosesNoSoundStudent) {
+  const struct {
+    const char* what;
+    const char* file;
+    void (*damage)(std::string& bytes);
+    const char* lost;  // the student of the damaged record, or ""
+  } damages[] = {
+      {"index cut short", "Student.idx", [](std::string& b) { b.resize(27 * 535 + 100); }, ""},
+      {"index zeroed", "Student.idx", [](std::string& b) { b.assign(b.size(), '\0'); }, ""},
+      {"a record of the data file damaged", "Student.dtb",
+       [](std::string& b) { b[static_cast<size_t>(24) * 64] = 7; },  // record 24: Ann
+       "Ann"},
+  };
+  std::printf("mend kill points (write, fsync, renameat2, rename, close):\n");
+  for (const auto& d : damages) {
+    durability::RestoreFiles(base_);
+    Students expected = durability::ReadStudents();
+    if (*d.lost != '\0') expected.erase(d.lost);
+    std::string damaged = durability::ReadFile(d.file);
+    d.damage(damaged);
+    std::FILE* f = std::fopen(d.file, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(damaged.data(), 1, damaged.size(), f);
+    std::fclose(f);
+    const durability::FileSet files = durability::SaveFiles();
+    std::vector<int> points;
+    for (const char* syscall : {"write", "fsync", "renameat2", "rename", "close"}) {
+      int n = 1;
+      for (; n < 400; ++n) {
+        SCOPED_TRACE(std::string(d.what) + ", killed at " + syscall + " " + std::to_string(n));
+        for (const auto& entry : fs::directory_iterator("."))
+          if (entry.path().filename().string().find(".damaged-") != std::string::npos) fs::remove(entry);
+        durability::RestoreFiles(files);
+        const bool completed = RunKilledAt(syscall, n, "save Cid 77");
+        for (const auto& entry : fs::directory_iterator(".")) {
+          const std::string name = entry.path().filename().string();
+          if (name.find(".damaged-") != std::string::npos) {
+            EXPECT_EQ(name.rfind(std::string(d.file) + ".damaged-", 0), 0u) << name;
+            EXPECT_EQ(durability::ReadFile(name), damaged) << name << " is not the whole damaged file";
+          }
+        }
+        ASSERT_TRUE(durability::ReadableInChild());
+        const Students after = durability::ReadStudents();
+        for (const auto& [name, page] : expected) {
+          ASSERT_EQ(after.count(name), 1u) << name << " is lost";
+          if (name == "Cid") {
+            EXPECT_TRUE(after.at(name) == page || after.at(name) == 77);
+          } else {
+            EXPECT_EQ(after.at(name), page) << name;
+          }
+        }
+        EXPECT_EQ(after.size(), expected.size());
+        if (completed || HasFailure()) break;
+      }
+      points.push_back(n - 1);
+      if (HasFailure()) return;
+    }
+    std::printf("  %-42s %3d %3d %3d %3d %3d\n", d.what, points[0], points[1], points[2], points[3], points[4]);
+  }
+}
+
 }  // namespace

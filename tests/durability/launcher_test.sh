@@ -88,19 +88,32 @@ cmp -s "$share/Exc.ENG" "$data/Exc.ENG" || fail "later run: a removed lesson fil
 cmp -s "$share/TIP.DAT" "$data/TIP.DAT" || fail "later run: an empty TIP.DAT was not repaired"
 no_leftovers "$home" || fail "later run: temporary files left"
 
-# One student file missing beside its partner: reported, nothing made, the
-# tutor not started.
-for missing in Student.dtb Student.idx; do
-  cp "$share/Student.idx" "$data/Student.idx"
-  printf 'students' > "$data/Student.dtb"
-  rm "$data/$missing"
-  run "$home" -
-  [ "$code" -eq 1 ] || fail "$missing missing: exit $code"
-  [ ! -e "$data/$missing" ] || fail "$missing missing: an empty one was put beside its partner"
-  [ ! -e "$started" ] || fail "$missing missing: the tutor was started"
-  grep -q "$missing is missing" "$work/err" || fail "$missing missing: the message does not say so: $(cat "$work/err")"
-  grep -q "backup" "$work/err" || fail "$missing missing: the message does not say what to do"
-done
+# A delivered file whose content changed but not its size (a damaged or an
+# older copy) is refreshed too.
+printf 'COURSE TEXT OF Intro.thi\r\n' > "$data/Intro.thi"
+run "$home" -
+[ "$code" -eq 0 ] || fail "changed content: exit $code: $(cat "$work/err")"
+cmp -s "$share/Intro.thi" "$data/Intro.thi" || fail "changed content: Intro.thi of the same size was not refreshed"
+
+# Student.dtb missing beside its index: reported, nothing made, the tutor
+# not started.
+cp "$share/Student.idx" "$data/Student.idx"
+rm "$data/Student.dtb"
+run "$home" -
+[ "$code" -eq 1 ] || fail "Student.dtb missing: exit $code"
+[ ! -e "$data/Student.dtb" ] || fail "Student.dtb missing: an empty one was put beside its index"
+[ ! -e "$started" ] || fail "Student.dtb missing: the tutor was started"
+grep -q "Student.dtb is missing" "$work/err" || fail "Student.dtb missing: the message does not say so: $(cat "$work/err")"
+grep -q "backup" "$work/err" || fail "Student.dtb missing: the message does not say what to do"
+# Student.idx missing beside the students: the tutor is started, and makes
+# the index again from Student.dtb; the launcher puts no empty one there.
+printf 'students' > "$data/Student.dtb"
+rm "$data/Student.idx"
+run "$home" -
+[ "$code" -eq 0 ] || fail "Student.idx missing: exit $code: $(cat "$work/err")"
+[ -e "$started" ] || fail "Student.idx missing: the tutor was not started"
+[ ! -e "$data/Student.idx" ] || fail "Student.idx missing: an empty one was put beside the students"
+[ "$(cat "$data/Student.dtb")" = "students" ] || fail "Student.idx missing: the students were touched"
 # Both missing: a new, empty class.
 rm -f "$data/Student.idx" "$data/Student.dtb"
 run "$home" -
@@ -177,6 +190,36 @@ if unshare -rm true 2> /dev/null; then
 else
   echo "note: no mount namespace here; the real full disk was not tried"
 fi
+
+# A launcher killed half-way through a copy (a cp that copies half a file
+# and kills the launcher): the next start finds a whole folder, never a cut
+# file under a delivered name, and clears away what the killed copy left.
+killer="$work/killbin"
+mkdir -p "$killer"
+cat > "$killer/cp" << 'END'
+#!/bin/sh
+# cp SRC DEST: half of SRC, then the launcher and this copy are killed
+head -c "$(($(wc -c < "$1") / 2))" "$1" > "$2"
+kill -9 "$PPID" $$
+END
+chmod +x "$killer/cp"
+home="$work/home4"
+mkdir -p "$home"
+PATH="$killer:$PATH" run "$home" -
+[ ! -e "$started" ] || fail "killed first run: the tutor was started"
+[ ! -e "$home/.local/share/kltt" ] || fail "killed first run: a half-made data folder was put in place"
+run "$home" -
+[ "$code" -eq 0 ] && same_as_share "$home/.local/share/kltt" || fail "killed first run, then a whole one: the folder is not whole"
+no_leftovers "$home/.local/share/kltt" || fail "killed first run: temporary files in the data folder"
+for f in Exc.thi Font2.Big; do
+  rm "$home/.local/share/kltt/$f"
+  PATH="$killer:$PATH" run "$home" -
+  [ ! -e "$home/.local/share/kltt/$f" ] || fail "killed later run: a cut $f was put in place"
+  run "$home" -
+  [ "$code" -eq 0 ] || fail "killed later run, then a whole one: exit $code: $(cat "$work/err")"
+  cmp -s "$share/$f" "$home/.local/share/kltt/$f" || fail "killed later run: $f is not whole"
+  no_leftovers "$home/.local/share/kltt" || fail "killed later run: what the killed copy left is still there"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures launcher check(s) failed" >&2

@@ -6,6 +6,7 @@
 // renamed or deleted meanwhile is reported, not silently dropped.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,107 @@ TEST(TwoTutorsTest, RegisteringRenamingDeletingAndSavingAtOnceLosesNothing) {
   }
   std::printf("two tutors: %d trials, %d registrations, %d losses, %d saves warned of a student gone\n", Trials,
               registrations, losses, warned);
+}
+
+// One tutor held at each of its lock events in turn (right before a lock
+// call, and right after the lock is held) while another stores English
+// progress for the same student: at every point the other tutor's save is
+// either in the files (under the student's name at the end) or reported as
+// not stored. None is dropped silently, and the held tutor's own change
+// gets through too.
+struct HeldRun {
+  bool held = false;
+  int code_a = -1;
+  int code_b = -1;
+  std::string out_b;
+};
+
+bool WaitForFile(const testsupport::TempDir& dir, const std::string& name, const std::string& or_name, int limit_ms) {
+  for (int waited = 0; waited < limit_ms; waited += 5) {
+    if (dir.Exists(name)) return true;
+    if (!or_name.empty() && dir.Exists(or_name)) return false;
+    ::usleep(5000);
+  }
+  ADD_FAILURE() << "neither " << name << " nor " << or_name << " came";
+  return false;
+}
+
+int CodeIn(const testsupport::TempDir& dir, const std::string& name) { return std::atoi(dir.Read(name).c_str()); }
+
+HeldRun RunHeld(const testsupport::TempDir& dir, int at, const std::string& args_a, const std::string& args_b) {
+  for (const char* name : {"held", "go", "a.code", "b.code"}) std::remove(name);
+  const std::string driver = std::string("'") + KLTT_STUDENT_DRIVER + "'";
+  const std::string start_a = "(KLTT_HOLD_AT=" + std::to_string(at) + " " + driver + " " + args_a +
+                              " > a.out 2> a.err; echo $? > a.code.tmp; mv a.code.tmp a.code) &";
+  EXPECT_EQ(std::system(start_a.c_str()), 0);
+  HeldRun run;
+  run.held = WaitForFile(dir, "held", "a.code", 20000);
+  if (run.held) {
+    const std::string start_b =
+        "(" + driver + " " + args_b + " > b.out 2> b.err; echo $? > b.code.tmp; mv b.code.tmp b.code) &";
+    EXPECT_EQ(std::system(start_b.c_str()), 0);
+    // The other tutor gets as far as it can while this one is held.
+    for (int waited = 0; waited < 300 && !dir.Exists("b.code"); waited += 5) ::usleep(5000);
+    dir.Write("go", "");
+    WaitForFile(dir, "b.code", "", 20000);
+    run.code_b = CodeIn(dir, "b.code");
+    run.out_b = dir.Read("b.out");
+  }
+  WaitForFile(dir, "a.code", "", 20000);
+  run.code_a = CodeIn(dir, "a.code");
+  return run;
+}
+
+TEST(TwoTutorsTest, ATutorHeldAtEachLockLosesNoSaveOfTheOther) {
+  testsupport::TempDir dir(false);
+  const struct {
+    const char* what;
+    std::string args;
+    const char* renamed_to;  // the held tutor's rename, or ""
+  } held_ops[] = {
+      {"saved Thai progress", "save Ann 77", ""},
+      {"rename", "rename Ann Anna", "Anna"},
+      {"registration", "register Dee 3", ""},
+      {"deletion", "delete Bob", ""},
+      {"compaction", "compact", ""},
+  };
+  int points = 0;
+  int stored = 0;
+  int reported = 0;
+  for (const auto& op : held_ops) {
+    int at = 1;
+    for (; at < 40; ++at) {
+      SCOPED_TRACE(std::string(op.what) + ", held at lock event " + std::to_string(at));
+      durability::CreateFiles();
+      for (const char* name : {"Ann", "Bob", "Cid"}) ASSERT_EQ(durability::Register(name, 40), 0);
+      const HeldRun run = RunHeld(dir, at, op.args, "saveeng Ann 55");
+      ASSERT_EQ(run.code_a, 0) << dir.Read("a.err");
+      if (!run.held) break;
+      ++points;
+      ASSERT_EQ(run.code_b, 0) << dir.Read("b.err");
+      const bool b_stored = run.out_b.find("result 0") != std::string::npos;
+      // Where the student is at the end: under the new name once the held
+      // tutor's rename got through.
+      const std::string a_out = dir.Read("a.out");
+      const std::string name = (*op.renamed_to != '\0' && a_out.find("result 0") != std::string::npos)
+                                   ? std::string(op.renamed_to)
+                                   : std::string("Ann");
+      ASSERT_EQ(FindStudent(name), StudentDone) << name << " is lost";
+      if (b_stored) {
+        ++stored;
+        EXPECT_EQ(StudentBuffer.EngPage, 55) << "a save reported as stored is not in the files";
+      } else {
+        ++reported;
+        EXPECT_NE(run.out_b.find("result 1"), std::string::npos) << run.out_b;
+      }
+      if (std::string(op.what) == "saved Thai progress") {
+        EXPECT_EQ(StudentBuffer.ThiPage, 77) << "the held tutor's own save";
+      }
+      if (HasFailure()) return;
+    }
+  }
+  std::printf("tutor held at lock events: %d points, %d saves of the other stored, %d reported as not stored\n", points,
+              stored, reported);
 }
 
 }  // namespace

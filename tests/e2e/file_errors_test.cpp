@@ -3,7 +3,10 @@
 // file; it never crashes, hangs or writes the settings. A tip file that is
 // merely odd is shown as well as it can be.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,7 +232,11 @@ void PutDataInt16(std::string& dtb, int record, int offset, int16_t value) {
   dtb[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
+// A damaged student file is mended (a damaged index made again from the data
+// file, a damaged data file's sound students kept in new files), the damaged
+// file kept aside, and the tutor goes on; the one line on standard error
+// names the file. Only a missing data file stops.
+TEST(FileErrorsTest, DamagedStudentFilesAreMendedOrStopWithTheirIoError) {
   using Damage = std::function<void(std::string & idx, std::string & dtb)>;
   struct Case {
     const char* what;
@@ -239,22 +246,22 @@ TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
     int code;
   } cases[] = {
       {"data file cut after its header", "Student.dtb",
-       [](std::string&, std::string& dtb) { dtb.resize(StudentRecordSize); }, Select, 100},
+       [](std::string&, std::string& dtb) { dtb.resize(StudentRecordSize); }, Select, 0},
       {"data file shorter than one record", "Student.dtb", [](std::string&, std::string& dtb) { dtb.resize(30); },
-       Select, 100},
-      {"data file empty", "Student.dtb", [](std::string&, std::string& dtb) { dtb.clear(); }, Select, 100},
+       Select, 0},
+      {"data file empty", "Student.dtb", [](std::string&, std::string& dtb) { dtb.clear(); }, Select, 0},
       {"data header counter 0", "Student.dtb", [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 0); },
-       Select, 100},
+       Select, 0},
       {"data header counter negative", "Student.dtb",
-       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, -7); }, Select, 100},
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, -7); }, Select, 0},
       {"data header counter past 401", "Student.dtb",
-       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 402); }, Select, 100},
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 402); }, Select, 0},
       {"data header counter 32767", "Student.dtb",
-       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 32767); }, Select, 100},
+       [](std::string&, std::string& dtb) { PutDataInt16(dtb, 0, 0, 32767); }, Select, 0},
       {"name length byte past 20", "Student.dtb",
-       [](std::string&, std::string& dtb) { dtb[StudentRecordSize + 2] = static_cast<char>(200); }, Select, 100},
+       [](std::string&, std::string& dtb) { dtb[StudentRecordSize + 2] = static_cast<char>(200); }, Select, 0},
       {"data file missing", "Student.dtb", [](std::string&, std::string&) { std::remove("Student.dtb"); }, Select, 2},
-      {"index cut short", "Student.idx", [](std::string& idx, std::string&) { idx.resize(1000); }, Register, 100},
+      {"index cut short", "Student.idx", [](std::string& idx, std::string&) { idx.resize(1000); }, Register, 0},
       {"index slots past record 400", "Student.idx",
        [](std::string& idx, std::string&) {
          for (int b = 1; b <= 100; ++b) {
@@ -263,8 +270,8 @@ TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
            idx[at + 1] = 0x03;
          }
        },
-       Register, 100},
-      {"index missing", "Student.idx", [](std::string&, std::string&) { std::remove("Student.idx"); }, Register, 2},
+       Register, 0},
+      {"index missing", "Student.idx", [](std::string&, std::string&) { std::remove("Student.idx"); }, Register, 0},
   };
   for (const Case& c : cases) {
     testsupport::TempDir dir;
@@ -283,7 +290,129 @@ TEST(FileErrorsTest, DamagedStudentFilesStopWithTheirIoError) {
 
     EXPECT_EQ(testsupport::RunReplay(Started + c.command), c.code) << c.what << "\n" << dir.Read("replay.err");
     ExpectOneErrorLine(dir, c.file, c.what);
-    EXPECT_EQ(dir.Read("KLtt.ini"), settings) << c.what;
+    if (c.code != 0) {
+      EXPECT_EQ(dir.Read("KLtt.ini"), settings) << c.what;
+    }
+    // Nothing is removed: the damaged file is kept aside as it was.
+    const bool damaged = c.code == 0 && std::string(c.what).find("missing") == std::string::npos;
+    bool kept_aside = false;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      kept_aside = kept_aside || entry.path().filename().string().rfind(std::string(c.file) + ".damaged-", 0) == 0;
+    EXPECT_EQ(kept_aside, damaged) << c.what;
+  }
+}
+
+// Puts something that is not a regular file under `name`: a FIFO, a folder,
+// a socket, or a device (false when this system will not make one).
+bool PlantNonFile(const std::string& kind, const std::string& name) {
+  std::remove(name.c_str());
+  if (kind == "fifo") return ::mkfifo(name.c_str(), 0666) == 0;
+  if (kind == "folder") return ::mkdir(name.c_str(), 0777) == 0;
+  if (kind == "device") return ::mknod(name.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0;  // like /dev/zero
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound;
+}
+
+// The tutor with a limit: a hang fails the test instead of stopping it.
+int RunReplayWithin(const std::string& script, int seconds) {
+  std::FILE* f = std::fopen("replay.script", "wb");
+  if (f == nullptr) return -1;
+  std::fwrite(script.data(), 1, script.size(), f);
+  std::fclose(f);
+  const std::string command =
+      "timeout -s KILL " + std::to_string(seconds) + " '" + KLTT_REPLAY + "' replay.script > replay.out 2> replay.err";
+  const int status = std::system(command.c_str());
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A FIFO, a folder, a socket or a device in place of any file the tutor reads
+// or writes stops it with a message naming the file; it never hangs, and
+// the thing is left as it was.
+TEST(FileErrorsTest, OnlyRegularFilesAreReadOrWrittenAndNothingHangs) {
+  const struct {
+    const char* file;
+    std::string keys;
+  } files[] = {
+      {"Student.dtb", Registered},
+      {"Student.idx", Registered},
+      {"KLtt.ini", Started},
+      {"TIP.DAT", Started},
+      {"Intro.thi", Registered + ThaiLesson},
+      {"Exc.ENG", Registered + EnglishLesson + ToFirstExercise},
+      {"Font1.Big", Started},
+  };
+  int cases = 0;
+  for (const auto& file : files) {
+    for (const char* kind : {"fifo", "folder", "socket", "device"}) {
+      SCOPED_TRACE(std::string(kind) + " as " + file.file);
+      testsupport::TempDir dir;
+      if (!PlantNonFile(kind, file.file)) continue;
+      ++cases;
+      const int code = RunReplayWithin(file.keys, 20);
+      ASSERT_NE(code, -1) << "the tutor hung";
+      EXPECT_EQ(code, 5) << dir.Read("replay.err");
+      const std::string err = dir.Read("replay.err");
+      EXPECT_NE(err.find(std::string("of ") + file.file + ": it is a"), std::string::npos) << err;
+      struct stat st = {};
+      ASSERT_EQ(::lstat(file.file, &st), 0) << "left in place";
+      EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+  }
+  std::printf("non-regular files tried: %d\n", cases);
+}
+
+// A data file that is a link is used only when it leads to a file of the
+// same name: a class folder linking its student files to the share's keeps
+// working (and the share's files are the ones written), while a link to a
+// file of another name or to a device is refused, naming the link, and its
+// target is never written.
+TEST(FileErrorsTest, LinksAreFollowedOnlyToAFileOfTheSameName) {
+  {
+    testsupport::TempDir dir;
+    fs::create_directory("share");
+    for (const char* name : {"Student.dtb", "Student.idx", "KLtt.ini"}) {
+      fs::rename(name, fs::path("share") / name);
+      fs::create_symlink(fs::path("share") / name, name);
+    }
+    EXPECT_EQ(RunReplayWithin(Registered, 20), 0) << dir.Read("replay.err");
+    for (const char* name : {"Student.dtb", "Student.idx", "KLtt.ini"}) EXPECT_TRUE(fs::is_symlink(name)) << name;
+    CreateStudentFiles();  // through the links
+    EXPECT_TRUE(fs::is_symlink("Student.dtb"));
+    EXPECT_EQ(dir.Read("share/Student.dtb").size(), 401u * 64);
+  }
+  const struct {
+    const char* link;
+    const char* target;
+    std::string keys;
+  } refused[] = {
+      {"Student.dtb", "other.dtb", Registered}, {"Student.idx", "copy-of-index", Registered},
+      {"KLtt.ini", "settings.bin", Started},    {"TIP.DAT", "/dev/zero", Started},
+      {"Student.dtb", "/dev/zero", Registered},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.link) + " -> " + c.target);
+    testsupport::TempDir dir;
+    const bool device = std::string(c.target).rfind("/dev/", 0) == 0;
+    if (!device) fs::rename(c.link, c.target);
+    std::remove(c.link);
+    fs::create_symlink(c.target, c.link);
+    const std::string before = device ? "" : dir.Read(c.target);
+    const int code = RunReplayWithin(c.keys, 20);
+    ASSERT_NE(code, -1) << "the tutor hung";
+    EXPECT_EQ(code, 5) << dir.Read("replay.err");
+    const std::string err = dir.Read("replay.err");
+    EXPECT_NE(err.find(std::string(c.link) + " (a symbolic link to "), std::string::npos) << err;
+    EXPECT_NE(err.find("a file of another name"), std::string::npos) << err;
+    if (!device) {
+      EXPECT_EQ(dir.Read(c.target), before) << "the target is not written";
+    }
+    EXPECT_TRUE(fs::is_symlink(c.link));
   }
 }
 

@@ -188,4 +188,21 @@ TEST(FilesTest, TextLinesAreCutAt128AndEndAtTheFileEnd) {
   plat::CloseTextFile(f);
 }
 
+// A rewrite never replaces what is not a regular file (a FIFO as
+// Student.bak, a folder as the settings): it stops naming it and leaves it.
+TEST(FilesTest, ReplacingRefusesWhatIsNotARegularFile) {
+  testsupport::TempDir dir(false);
+  ASSERT_EQ(::mkfifo("Student.bak", 0666), 0);
+  ASSERT_EQ(::mkdir("KLtt.ini", 0777), 0);
+  const uint8_t bytes[5] = {1, 0, 3, 2, 4};
+  EXPECT_EXIT(plat::WriteFileReplacing("Student.bak", bytes, 5), ::testing::ExitedWithCode(5),
+              "on write of Student.bak: it is not a regular file");
+  EXPECT_EXIT(plat::WriteFileReplacing("KLtt.ini", bytes, 5, true), ::testing::ExitedWithCode(5),
+              "on write of KLtt.ini: it is not a regular file");
+  struct stat st = {};
+  ASSERT_EQ(::lstat("Student.bak", &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_directory("KLtt.ini"));
+}
+
 }  // namespace

@@ -373,6 +373,32 @@ TEST_F(StudentFilesTest, SaveProgressReplacesTheRecordOrWritesNothing) {
   EXPECT_EQ(Dtb().substr(RecordOffset(2), 64), dtb.substr(RecordOffset(2), 64));
 }
 
+// Progress goes by what is on disk at the save: another tutor's English
+// progress stored since this one read the record stays beside this tutor's
+// Thai progress, and a student registered anew under the name meanwhile (a
+// registration time of its own) is not written over.
+TEST_F(StudentFilesTest, SaveProgressKeepsWhatAnotherTutorStoredSinceTheRead) {
+  ASSERT_EQ(Register("Ann"), 0);
+  ASSERT_EQ(FindStudent("Ann"), 0);
+  // Another tutor's English page 31, written into the file meanwhile.
+  std::string dtb = Dtb();
+  PutInt16At(dtb, RecordOffset(1) + 46, 31);
+  dir_.Write("Student.dtb", dtb);
+  StudentBuffer.ThiPage = 12;
+  ASSERT_EQ(SaveProgress("Ann"), 0);
+  ASSERT_EQ(FindStudent("Ann"), 0);
+  EXPECT_EQ(StudentBuffer.ThiPage, 12);
+  EXPECT_EQ(StudentBuffer.EngPage, 31);
+
+  // Ann renamed away and a new Ann registered at another time meanwhile.
+  dtb = Dtb();
+  dtb.replace(RecordOffset(1) + 36, 8, "10:11:12");
+  dir_.Write("Student.dtb", dtb);
+  StudentBuffer.ThiPage = 13;
+  EXPECT_EQ(SaveProgress("Ann"), 1);
+  EXPECT_EQ(Dtb(), dtb);
+}
+
 // A rebuild stopped after Student.dtb was replaced but before Student.idx:
 // the old index holds the students at their old numbers.
 TEST_F(StudentFilesTest, IndexBehindTheDataFileIsMadeAgainFromIt) {
@@ -419,11 +445,61 @@ TEST_F(StudentFilesTest, IndexBehindTheDataFileIsMadeAgainFromIt) {
 using Patch = void (*)(std::string& idx, std::string& dtb);
 using Operation = void (*)();
 
-TEST_F(StudentFilesTest, DamagedFilesStopWithIoError100) {
+// The copies a mend kept aside, by name.
+std::vector<std::string> DamagedCopies(const std::string& of) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(of + ".damaged-", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs the operation in a child with standard error in err.txt; its exit
+// code.
+int InChild(Operation operation) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::freopen("err.txt", "w", stderr);
+    operation();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Writes the two files as patched, runs the operation in a child, and checks
+// that it went through with one copy of `damaged` kept aside, whole as
+// patched, and named on standard error; gives what was said there.
+std::string MendedInChild(const testsupport::TempDir& dir, std::string idx, std::string dtb, Patch patch,
+                          Operation operation, const std::string& damaged) {
+  for (const std::string& old : DamagedCopies(damaged)) std::remove(old.c_str());
+  patch(idx, dtb);
+  dir.Write("Student.idx", idx);
+  dir.Write("Student.dtb", dtb);
+  EXPECT_EQ(InChild(operation), 0) << dir.Read("err.txt");
+  const std::string told = dir.Read("err.txt");
+  const std::vector<std::string> copies = DamagedCopies(damaged);
+  EXPECT_EQ(copies.size(), 1u);
+  if (copies.size() != 1) return told;
+  EXPECT_NE(told.find(copies[0]), std::string::npos) << told;
+  EXPECT_EQ(dir.Read(copies[0]), damaged == "Student.idx" ? idx : dtb) << "the damaged file kept as it was";
+  return told;
+}
+
+// An index that fails its checks (empty, cut, zeroed, out of range, looping,
+// missing) beside a sound data file is made again from it; the damaged file
+// is kept aside under a name of its own, and the person is told once.
+TEST_F(StudentFilesTest, DamagedOrMissingIndexIsMadeAgainFromTheDataFile) {
   // 23 names fill bucket 27, so a lookup of another name of that bucket
   // follows its link.
-  const std::vector<std::string> names = NamesWithHash(27, 23);
+  std::vector<std::string> names = NamesWithHash(27, 24);
   for (const auto& name : names) ASSERT_EQ(Register(name), 0);
+  for (const char* name : {"Ann", "Bob"}) ASSERT_EQ(Register(name), 0);
+  names.insert(names.end(), {"Ann", "Bob"});
   const std::string idx = Idx();
   const std::string dtb = Dtb();
 
@@ -435,16 +511,15 @@ TEST_F(StudentFilesTest, DamagedFilesStopWithIoError100) {
       {"slot record number 401", [](std::string& i, std::string&) { PutInt16At(i, SlotOffset(27, 1) + 21, 401); },
        [] { FindStudent("abc"); }},
       {"slot record number -1", [](std::string& i, std::string&) { PutInt16At(i, SlotOffset(27, 5) + 21, -1); },
-       [] { FindStudent("abc"); }},
+       [] { ReadStudentRecord(0); }},
       {"slot name length 21", [](std::string& i, std::string&) { i[SlotOffset(27, 2)] = 21; },
        [] { FindStudent("abc"); }},
-      {"link 5", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), 5); }, [] { FindStudent("abc"); }},
+      {"link 5", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), 5); }, [] { Register("new"); }},
       {"link 121", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), 121); },
        [] { FindStudent("abc"); }},
       {"link -1", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(27), -1); }, [] { FindStudent("abc"); }},
       {"chain looping back",
        [](std::string& i, std::string&) {
-         PutInt16At(i, LinkOffset(27), 101);
          PutInt16At(i, LinkOffset(101), 101);
          for (int s = 1; s <= 23; ++s) PutInt16At(i, SlotOffset(101, s) + 21, 1);
        },
@@ -452,39 +527,108 @@ TEST_F(StudentFilesTest, DamagedFilesStopWithIoError100) {
       {"index header link 100", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(0), 100); },
        [] { Register("abc"); }},
       {"index header link 122", [](std::string& i, std::string&) { PutInt16At(i, LinkOffset(0), 122); },
-       [] { Register("abc"); }},
-      {"data counter 0", [](std::string&, std::string& d) { PutInt16At(d, 0, 0); }, [] { Register("new"); }},
-      {"data counter 402", [](std::string&, std::string& d) { PutInt16At(d, 0, 402); }, [] { ReadStudentRecord(0); }},
-      {"data counter -7 on compaction", [](std::string&, std::string& d) { PutInt16At(d, 0, -7); },
        [] { CompactStudentFiles(); }},
-      {"record name length 30", [](std::string&, std::string& d) { d[RecordOffset(3) + 2] = 30; },
-       [] { ReadStudentRecord(3); }},
-      {"record date length 12", [](std::string&, std::string& d) { d[RecordOffset(1) + 23] = 12; },
-       [] { FindStudent(NamesWithHash(27, 1)[0]); }},
-      {"record time length 9 on compaction", [](std::string&, std::string& d) { d[RecordOffset(2) + 35] = 9; },
-       [] { CompactStudentFiles(); }},
-      {"short data file", [](std::string&, std::string& d) { d.resize(1000); }, [] { ReadStudentRecord(100); }},
       {"short index file", [](std::string& i, std::string&) { i.resize(27 * 535 + 100); }, [] { FindStudent("abc"); }},
-      {"record number 401 asked for", [](std::string&, std::string&) {}, [] { ReadStudentRecord(401); }},
-      {"record number -1 asked for", [](std::string&, std::string&) {}, [] { ReadStudentRecord(-1); }},
+      {"empty index file", [](std::string& i, std::string&) { i.clear(); }, [] { ReadStudentRecord(3); }},
+      {"zeroed index file", [](std::string& i, std::string&) { i.assign(IdxSize, '\0'); }, [] { FindStudent("Ann"); }},
   };
   for (const auto& c : cases) {
-    std::string i = idx;
-    std::string d = dtb;
-    c.patch(i, d);
-    dir_.Write("Student.idx", i);
-    dir_.Write("Student.dtb", d);
-    EXPECT_EXIT(c.operation(), ::testing::ExitedWithCode(100), "Student") << c.what;
+    SCOPED_TRACE(c.what);
+    const std::string told = MendedInChild(dir_, idx, dtb, c.patch, c.operation, "Student.idx");
+    EXPECT_NE(told.find("Student.idx was damaged"), std::string::npos) << told;
+    EXPECT_EQ(Dtb().substr(64, 26 * 64), dtb.substr(64, 26 * 64)) << "the students' records as they were";
+    for (const auto& name : names) EXPECT_EQ(FindStudent(name), 0) << name;
+    // Told once: the files are sound now.
+    EXPECT_EQ(InChild([] { FindStudent("Ann"); }), 0);
+    EXPECT_EQ(dir_.Read("err.txt"), "");
+  }
+  // A second mend keeps the first copy and makes one of its own.
+  const std::string first = DamagedCopies("Student.idx")[0];
+  dir_.Write("Student.idx", "");
+  ASSERT_EQ(InChild([] { FindStudent("Ann"); }), 0);
+  ASSERT_EQ(InChild([] { FindStudent("Ann"); }), 0);
+  dir_.Write("Student.idx", "x");
+  ASSERT_EQ(InChild([] { FindStudent("Ann"); }), 0);
+  const std::vector<std::string> copies = DamagedCopies("Student.idx");
+  EXPECT_EQ(copies.size(), 3u);
+  EXPECT_TRUE(std::find(copies.begin(), copies.end(), first) != copies.end());
+
+  // A missing index is made again too.
+  std::remove("Student.idx");
+  ASSERT_EQ(InChild([] { FindStudent("Bob"); }), 0);
+  EXPECT_NE(dir_.Read("err.txt").find("Student.idx was missing"), std::string::npos);
+  EXPECT_EQ(Idx(), idx);
+}
+
+// A data file that breaks its rules is never made into an index: its sound
+// students go into new files, the damaged file is kept aside and named.
+TEST_F(StudentFilesTest, DamagedDataFileKeepsEverySoundStudentAndIsKeptAside) {
+  const std::vector<std::string> names = {"s1", "s2", "s3", "s4", "s5", "s6"};
+  for (const auto& name : names) ASSERT_EQ(Register(name, 7), 0);
+  const std::string idx = Idx();
+  const std::string dtb = Dtb();
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* what;
+    Patch patch;
+    Names kept;
+  } cases[] = {
+      {"data counter 0", [](std::string&, std::string& d) { PutInt16At(d, 0, 0); }, names},
+      {"data counter 402", [](std::string&, std::string& d) { PutInt16At(d, 0, 402); }, names},
+      {"data counter -7, index damaged too",
+       [](std::string& i, std::string& d) {
+         PutInt16At(d, 0, -7);
+         i.resize(100);
+       },
+       names},
+      {"record name length 30", [](std::string&, std::string& d) { d[RecordOffset(3) + 2] = 30; },
+       Names{"s1", "s2", "s4", "s5", "s6"}},
+      {"status 7", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(5), 7); },
+       Names{"s1", "s2", "s3", "s4", "s6"}},
+      {"record time length 9", [](std::string&, std::string& d) { d[RecordOffset(2) + 35] = 9; },
+       Names{"s1", "s3", "s4", "s5", "s6"}},
+      {"short data file", [](std::string&, std::string& d) { d.resize(64 * 4 + 10); }, Names{"s1", "s2", "s3"}},
+      {"counter two lower, the index leads past it", [](std::string&, std::string& d) { PutInt16At(d, 0, 5); }, names},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string told = MendedInChild(
+        dir_, idx, dtb, c.patch, [] { ActiveNames(); }, "Student.dtb");
+    EXPECT_NE(told.find("Student.dtb"), std::string::npos) << told;
+    EXPECT_EQ(ActiveNames(), c.kept);
+    for (const auto& name : c.kept) {
+      ASSERT_EQ(FindStudent(name), 0) << name;
+      EXPECT_EQ(StudentBuffer.ThiPage, 7);
+    }
+    EXPECT_EQ(Dtb().size(), DtbSize);
   }
 }
 
-TEST_F(StudentFilesTest, MissingFileStopsWithFileNotFound) {
-  std::remove("Student.idx");
-  EXPECT_EXIT(FindStudent("abc"), ::testing::ExitedWithCode(2), "Student.idx");
-  EXPECT_EXIT(AddStudent("abc"), ::testing::ExitedWithCode(2), "Student.idx");
+// Which to believe when the counter and the index disagree: a record the
+// index leads to that checks out is a student, so a counter one lower than
+// the index's records keeps the last student; an addition stopped before its
+// slot (the record at the counter, not led to) is not one.
+TEST_F(StudentFilesTest, CounterBehindTheIndexKeepsTheLastStudent) {
+  for (const char* name : {"Ann", "Bob", "Cid"}) ASSERT_EQ(Register(name, 5), 0);
+  std::string dtb = Dtb();
+  PutInt16At(dtb, 0, 3);
+  dir_.Write("Student.dtb", dtb);
+  ASSERT_EQ(InChild([] { FindStudent("Cid"); }), 0);
+  EXPECT_NE(dir_.Read("err.txt").find("counter of Student.dtb"), std::string::npos) << dir_.Read("err.txt");
+  EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+  EXPECT_EQ(Int16At(Dtb(), 0), 4);
+  ASSERT_EQ(Register("Dee"), 0);
+  CompactStudentFiles();
+  EXPECT_EQ(ActiveNames(), (std::vector<std::string>{"Ann", "Bob", "Cid", "Dee"}));
+}
+
+TEST_F(StudentFilesTest, RecordNumbersOutOfRangeAndAMissingDataFileStop) {
+  EXPECT_EXIT(ReadStudentRecord(401), ::testing::ExitedWithCode(100), "Student.dtb");
+  EXPECT_EXIT(ReadStudentRecord(-1), ::testing::ExitedWithCode(100), "Student.dtb");
   std::remove("Student.dtb");
   EXPECT_EXIT(ReadStudentRecord(0), ::testing::ExitedWithCode(2), "Student.dtb");
   EXPECT_EXIT(CompactStudentFiles(), ::testing::ExitedWithCode(2), "Student.dtb");
+  EXPECT_EXIT(FindStudent("abc"), ::testing::ExitedWithCode(2), "Student.dtb");
 }
 
 // ---------------------------------------------------------------------------
@@ -705,48 +849,72 @@ class CheckedFilesTest : public StudentFilesTest {
   std::string dtb_;
 };
 
-// A data file that breaks its own rules is not mended by guessing: every
-// operation stops with I/O error 100 naming Student.dtb, and nothing is
-// written over its records.
-TEST_F(CheckedFilesTest, ADamagedDataFileStopsEveryOperationAndIsNotWritten) {
+// A data file that breaks its own rules is never made into an index: every
+// operation goes on with the students that check out (a counter lowered
+// inside its range is raised past the records the index leads to), the
+// damaged file kept aside as it was, and Student.bak untouched until a
+// compaction writes it.
+TEST_F(CheckedFilesTest, ADamagedDataFileKeepsItsSoundStudentsForEveryOperation) {
+  std::vector<std::string> all = AllNames();
+  const auto without = [&](const std::string& gone) {
+    std::vector<std::string> names = all;
+    names.erase(std::find(names.begin(), names.end(), gone));
+    return names;
+  };
   const struct {
     const char* what;
     Patch patch;
+    std::vector<std::string> kept;
   } damages[] = {
-      {"counter lowered inside its range (10 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 10); }},
-      {"counter raised over blank records (35 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 35); }},
-      {"status 7 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(12), 7); }},
-      {"status -1 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(3), -1); }},
-      {"a blank record below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(5), 0); }},
-      {"a deleted record above the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(40), 2); }},
+      {"counter lowered inside its range (10 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 10); }, all},
+      {"counter raised over blank records (35 of 30)", [](std::string&, std::string& d) { PutInt16At(d, 0, 35); }, all},
+      {"status 7 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(12), 7); },
+       without("s12")},
+      {"status -1 below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(3), -1); },
+       without("s3")},
+      {"a blank record below the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(5), 0); },
+       without("s5")},
+      {"a deleted record above the counter", [](std::string&, std::string& d) { PutInt16At(d, RecordOffset(40), 2); },
+       all},
   };
   const struct {
     const char* what;
     Operation run;
+    const char* gone;
   } operations[] = {
-      {"registration", [] { Register("newcomer"); }},
-      {"look-up", [] { FindStudent("s3"); }},
+      {"registration", [] { Register("newcomer"); }, ""},
+      {"look-up", [] { FindStudent("s4"); }, ""},
       {"list",
        [] {
          std::vector<int16_t> records;
          ListActiveStudents(records);
-       }},
-      {"saved progress", [] { SaveProgress("s3"); }},
-      {"deletion", [] { DeleteStudent("s3"); }},
-      {"compaction", [] { CompactStudentFiles(); }},
+       },
+       ""},
+      {"saved progress",
+       [] {
+         FindStudent("s4");
+         SaveProgress("s4");
+       },
+       ""},
+      {"deletion", [] { DeleteStudent("s4"); }, "s4"},
+      {"compaction", [] { CompactStudentFiles(); }, ""},
   };
   for (const auto& damage : damages) {
     for (const auto& op : operations) {
-      std::string i = idx_;
-      std::string d = dtb_;
-      damage.patch(i, d);
-      dir_.Write("Student.idx", i);
-      dir_.Write("Student.dtb", d);
-      EXPECT_EXIT(op.run(), ::testing::ExitedWithCode(100), "on read of Student\\.dtb")
-          << damage.what << ", " << op.what;
-      EXPECT_EQ(Dtb(), d) << damage.what << ", " << op.what;
-      EXPECT_EQ(Idx(), i) << damage.what << ", " << op.what;
-      EXPECT_FALSE(dir_.Exists("Student.bak")) << damage.what << ", " << op.what;
+      SCOPED_TRACE(std::string(damage.what) + ", " + op.what);
+      std::remove("Student.bak");
+      const std::string told = MendedInChild(dir_, idx_, dtb_, damage.patch, op.run, "Student.dtb");
+      EXPECT_NE(told.find("Student.dtb"), std::string::npos) << told;
+      std::vector<std::string> expected = damage.kept;
+      if (*op.gone != '\0') expected.erase(std::find(expected.begin(), expected.end(), op.gone));
+      std::vector<std::string> now = ActiveNames();
+      now.erase(std::remove(now.begin(), now.end(), "newcomer"), now.end());
+      EXPECT_EQ(now, expected);
+      for (const std::string& name : expected) {
+        ASSERT_EQ(FindStudent(name), 0) << name;
+        EXPECT_EQ("s" + std::to_string(StudentBuffer.ThiPage), name);
+      }
+      EXPECT_EQ(dir_.Exists("Student.bak"), std::string(op.what) == "compaction");
     }
   }
 }

@@ -4,6 +4,8 @@
 //   kltt-students [--all] [DIR]          table of the students in DIR (default .)
 //   kltt-students --csv [--all] [DIR]    the same as CSV
 //   kltt-students --create [--force] DIR empty Student.idx and Student.dtb in DIR
+//   kltt-students DIR --check            is the class folder sound? file by file
+//   kltt-students DIR --repair           mend it as the tutor would, and say how
 //   kltt-students --help                 this usage
 //
 // The lists show the active students; --all shows every record written,
@@ -28,9 +30,17 @@ constexpr const char* UsageText =
     "usage: kltt-students [--all] [DIR]           the students of DIR (default .)\n"
     "       kltt-students --csv [--all] [DIR]     the same as CSV\n"
     "       kltt-students --create [--force] DIR  empty student files in DIR\n"
+    "       kltt-students --check [DIR]           is the class folder sound?\n"
+    "       kltt-students --repair [DIR]          mend it as the tutor would\n"
     "       kltt-students --help\n"
     "--all lists deleted records too; --create refuses a folder that already\n"
-    "holds Student.idx or Student.dtb unless --force is given.\n";
+    "holds Student.idx or Student.dtb unless --force is given.\n"
+    "--check says file by file what it finds and exits with 0 when the folder\n"
+    "is sound, 10 when the tutor mends it without losing anyone (the index made\n"
+    "again, a counter raised), 11 when Student.dtb is damaged (a mend keeps\n"
+    "only the students that can still be read), 12 when Student.dtb is missing.\n"
+    "--repair does what the tutor would do and says what it did; a damaged\n"
+    "file is kept aside as NAME.damaged-YYYYMMDD-HHMMSS, never removed.\n";
 
 int Usage() {
   std::fputs(UsageText, stderr);
@@ -123,6 +133,61 @@ void PrintStudents(bool csv, bool all) {
   if (!csv) std::printf("%zu %s%s\n", count, all ? "student record" : "student", count == 1 ? "" : "s");
 }
 
+// Exit codes of --check.
+constexpr int FolderSound = 0;
+constexpr int FolderMendable = 10;
+constexpr int FolderDamaged = 11;
+constexpr int FolderWithoutData = 12;
+
+int CheckFolder() {
+  const StudentFilesCheck check = CheckStudentFiles();
+  if (check.data_missing) {
+    std::printf("Student.dtb: missing; the students of a class are in it: restore it from a backup\n");
+    std::printf("Student.idx: %s\n", check.index_missing ? "missing" : "not checked without Student.dtb");
+    return FolderWithoutData;
+  }
+  if (!check.data_damage.empty()) {
+    std::printf("Student.dtb: damaged (%s); %d students can still be read: --repair keeps them\n",
+                check.data_damage.c_str(), check.students);
+  } else if (check.counter_behind) {
+    std::printf(
+        "Student.dtb: its counter is behind the students Student.idx leads to; --repair raises it (%d "
+        "students)\n",
+        check.students);
+  } else {
+    std::printf("Student.dtb: sound, %d student%s\n", check.students, check.students == 1 ? "" : "s");
+  }
+  if (check.index_missing) {
+    std::printf("Student.idx: missing; --repair makes it again from Student.dtb\n");
+  } else if (!check.index_damage.empty()) {
+    std::printf("Student.idx: damaged (%s); --repair makes it again from Student.dtb\n", check.index_damage.c_str());
+  } else if (check.index_behind) {
+    std::printf("Student.idx: does not match Student.dtb; --repair makes it again from it\n");
+  } else {
+    std::printf("Student.idx: sound\n");
+  }
+  if (!check.data_damage.empty()) return FolderDamaged;
+  const bool mendable =
+      check.counter_behind || check.index_missing || !check.index_damage.empty() || check.index_behind;
+  return mendable ? FolderMendable : FolderSound;
+}
+
+int RepairFolder() {
+  if (!std::filesystem::exists("Student.dtb")) {
+    std::printf("Student.dtb is missing; nothing can be mended without it: restore it from a backup\n");
+    return FolderWithoutData;
+  }
+  const std::vector<std::string> done = RepairStudentFiles();
+  for (const std::string& line : done) std::printf("%s\n", line.c_str());
+  if (done.empty()) std::printf("the student files are sound; nothing was changed\n");
+  // What is left to mend (a read-only file) is said by the exit code.
+  const StudentFilesCheck after = CheckStudentFiles();
+  if (!after.data_damage.empty()) return FolderDamaged;
+  if (after.counter_behind || after.index_missing || !after.index_damage.empty() || after.index_behind)
+    return FolderMendable;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +197,8 @@ int main(int argc, char** argv) {
   bool create = false;
   bool force = false;
   bool all = false;
+  bool check = false;
+  bool repair = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -146,6 +213,8 @@ int main(int argc, char** argv) {
       force = true;
     } else if (arg == "--all") {
       all = true;
+    } else if (arg == "--check" || arg == "--repair") {
+      (arg == "--check" ? check : repair) = true;
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
       dir = arg;
       have_dir = true;
@@ -154,7 +223,10 @@ int main(int argc, char** argv) {
     }
   }
   if ((create && (csv || all || !have_dir)) || (force && !create)) return Usage();
+  if ((check || repair) && (create || csv || all || (check && repair))) return Usage();
   if (!EnterFolder(dir, create)) return 1;
+  if (check) return CheckFolder();
+  if (repair) return RepairFolder();
   if (create) {
     std::error_code ec;
     const bool has_files = std::filesystem::exists("Student.idx", ec) || std::filesystem::exists("Student.dtb", ec);

@@ -8,16 +8,24 @@
 //   compact                a compaction
 //   rename OLD NEW         the rename window: add NEW, delete OLD, compact
 //   save NAME PAGE         the lesson's end: Thai page PAGE stored
+//   saveeng NAME PAGE      the same for the English page
 //   erase                  both files made empty
 //   settings COUNT         KLtt.ini written COUNT times
 //   sound                  KLtt.ini written once with the sound switched
 //   race TAG OTHER COUNT   COUNT registrations TAG1..TAGn, with renames,
 //                          deletions and saved progress among them, and
 //                          progress saved for the students of OTHER too
+//
+// With KLTT_HOLD_AT=N in the environment the driver stops at the Nth lock
+// event (right before a lock call, or right after the lock is held): it
+// makes the file "held" and goes on once a file "go" is there.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/hooks.h"
 #include "platform/platform.h"
 #include "screen/run_state.h"
 #include "shell/settings.h"
@@ -31,24 +39,29 @@ int Register(const std::string& name, int16_t page) {
   return AddStudent(name);
 }
 
-// The rename window's order: the new name first, so a stop in between
-// leaves the student under both names, never under neither.
+// The rename window: one change under one lock, then the compaction.
 int Rename(const std::string& old_name, const std::string& new_name) {
-  if (FindStudent(new_name) == StudentDone || !StudentWouldFit(new_name)) return 2;
-  if (FindStudent(old_name) != StudentDone) return 1;
-  StudentBuffer.Name = new_name;
-  StudentBuffer.Status = 1;
-  AddStudent(new_name);
-  DeleteStudent(old_name);
+  const uint8_t result = ChangeStudentName(old_name, new_name);
+  if (result != StudentDone) return result == StudentGone ? 1 : 2;
   CompactStudentFiles();
   return 0;
 }
 
-int Save(const std::string& name, int16_t page) {
+int Save(const std::string& name, int16_t page, bool english = false) {
   if (FindStudent(name) != StudentDone) return 1;
   StudentBuffer.Name = name;
-  StudentBuffer.ThiPage = page;
+  (english ? StudentBuffer.EngPage : StudentBuffer.ThiPage) = page;
   return SaveProgress(name);
+}
+
+int hold_at = 0;
+int lock_events = 0;
+
+void HoldAtLock(const std::string& name, bool held) {
+  if (++lock_events != hold_at) return;
+  std::fprintf(stderr, "held %s %s\n", held ? "after locking" : "before locking", name.c_str());
+  if (std::FILE* f = std::fopen("held", "w")) std::fclose(f);
+  for (int waited_ms = 0; waited_ms < 30000 && ::access("go", F_OK) != 0; waited_ms += 5) ::usleep(5000);
 }
 
 // Registrations with the other operations among them; every line says what
@@ -85,6 +98,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
+  if (const char* at = std::getenv("KLTT_HOLD_AT")) {
+    hold_at = std::atoi(at);
+    plat::SetLockHook(HoldAtLock);
+  }
   const std::string op = argv[1];
   auto arg = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
   int result = 0;
@@ -98,6 +115,8 @@ int main(int argc, char** argv) {
     result = Rename(arg(2), arg(3));
   } else if (op == "save" && argc == 4) {
     result = Save(arg(2), static_cast<int16_t>(std::atoi(argv[3])));
+  } else if (op == "saveeng" && argc == 4) {
+    result = Save(arg(2), static_cast<int16_t>(std::atoi(argv[3])), true);
   } else if (op == "erase") {
     CreateStudentFiles();
   } else if (op == "settings" && argc == 3) {
