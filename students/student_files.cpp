@@ -776,3 +776,27 @@ bool StudentWouldFit(const std::string& name) {
   CloseFiles(files);
   return fits;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] The lock for a file beside the student files
+// ---------------------------------------------------------------------------
+
+int16_t LockStudentFilesFor(const std::string& name, plat::RecordFile& lock, StudentRecord& record) {
+  const std::string key = CutName(name);
+  StoreFile data;
+  OpenStore(data, DataFileName, StudentRecordSize, false, true);
+  const int16_t next = CheckData(data);
+  int16_t found = 0;
+  for (int16_t r = 1; r < next && found == 0; ++r) {
+    StudentRecord candidate = ReadData(data, r);
+    if (candidate.Status == 1 && candidate.Name == key) {
+      found = r;
+      record = std::move(candidate);
+    }
+  }
+  lock = std::move(data.file);
+  data.file.handle = nullptr;
+  return found;
+}
+
+void UnlockStudentFiles(plat::RecordFile& lock) { plat::CloseRecordFile(lock); }
