@@ -660,6 +660,21 @@
     storeData(() => location.reload());
   });
 
+  // The class report, made by the tutor's own code from the students and
+  // the typed-line history kept here, offered as one HTML file.
+  document.getElementById('class-report').addEventListener('click', () => {
+    if (!K.running && !K.hasEnded) return;
+    const size = window.Module._kltt_class_report();
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([fs().readFile('/tmp/kltt-class-report.html')], {type: 'text/html'}));
+    link.download = 'class-report-' + new Date().toISOString().slice(0, 10) + '.html';
+    document.body.appendChild(link);
+    if (size > 0) link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    canvas.focus();
+  });
+
   // ---------------------------------------------------------------------------
   // One tab at a time, then start
   // ---------------------------------------------------------------------------
