@@ -426,6 +426,12 @@ std::string Name(const Pupil& pupil) { return HtmlText(Utf8FromTis(pupil.record.
 
 std::string CourseText(int course) { return course == 1 ? "อังกฤษ · English" : "ไทย · Thai"; }
 
+// The course of most lines on the last day of practice.
+int MainCourse(const Pupil& pupil) {
+  const std::array<DayFigures, 2>& last = pupil.days.rbegin()->second;
+  return last[1].lines > last[0].lines ? 1 : 0;
+}
+
 void ClassTable(std::string& html, const std::vector<Pupil>& pupils, long today) {
   html += "<h2>ทั้งชั้น · The class</h2><p class=\"legend\"><span class=\"flag idle\">ไม่ได้ฝึก ≥ 7 วัน · idle a "
           "week</span><span class=\"flag stalled\">ความเร็วไม่เพิ่ม · speed not growing</span></p>";
@@ -448,7 +454,7 @@ void ClassTable(std::string& html, const std::vector<Pupil>& pupils, long today)
       html += "<span class=\"flag idle\">" +
               (practised ? std::to_string(idle_days) + " วัน · days" : std::string("ยังไม่ฝึก · none yet")) + "</span>";
     if (stalled) html += "<span class=\"flag stalled\">↘</span>";
-    html += "</td><td>" + (p.last_course < 0 ? std::string("—") : CourseText(p.last_course)) + "</td>";
+    html += "</td><td>" + (p.last_course < 0 ? std::string("—") : CourseText(MainCourse(p))) + "</td>";
     html += "<td>ไทย " + std::to_string(std::min<int>(p.record.ThiPage, ThaiEndPage - 1)) + "/" +
             std::to_string(ThaiEndPage - 1) + "<br>EN " + std::to_string(std::min<int>(p.record.EngPage, EnglishEndPage - 1)) +
             "/" + std::to_string(EnglishEndPage - 1) + "</td>";

@@ -8,15 +8,20 @@
 #include "platform/web/web_backend.h"
 #include "shell/tutor.h"
 
-// The class report of the page's data folder, for the page's button: one
-// HTML file, /tmp/kltt-class-report.html; gives its size in bytes.
-extern "C" EMSCRIPTEN_KEEPALIVE int kltt_class_report() {
+namespace {
+std::string class_report;
+}
+
+// The class report of the page's data folder, for the page's button: the
+// page as UTF-8 bytes, kept until the next call; gives where they start
+// (kltt_class_report_size says how many).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* kltt_class_report() {
   const plat::CalendarDate date = plat::GetDate();
   ClassReportCounts counts;
-  const std::string html = MakeClassReport({date.year, date.month, date.day}, counts);
-  plat::WriteFileReplacing("/tmp/kltt-class-report.html", reinterpret_cast<const uint8_t*>(html.data()), html.size());
-  return static_cast<int>(html.size());
+  class_report = MakeClassReport({date.year, date.month, date.day}, counts);
+  return class_report.data();
 }
+extern "C" EMSCRIPTEN_KEEPALIVE int kltt_class_report_size() { return static_cast<int>(class_report.size()); }
 
 int main() {
   plat::UseWebBackend();

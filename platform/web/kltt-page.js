@@ -664,12 +664,13 @@
   // the typed-line history kept here, offered as one HTML file.
   document.getElementById('class-report').addEventListener('click', () => {
     if (!K.running && !K.hasEnded) return;
-    const size = window.Module._kltt_class_report();
+    const at = Module._kltt_class_report();
+    const html = Module.HEAPU8.slice(at, at + Module._kltt_class_report_size());
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([fs().readFile('/tmp/kltt-class-report.html')], {type: 'text/html'}));
+    link.href = URL.createObjectURL(new Blob([html], {type: 'text/html'}));
     link.download = 'class-report-' + new Date().toISOString().slice(0, 10) + '.html';
     document.body.appendChild(link);
-    if (size > 0) link.click();
+    link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
     canvas.focus();
