@@ -274,8 +274,8 @@ std::string KeyboardSvg(const std::vector<KeyCap>& caps, const KeyCounts& counts
            HeatColour(n, most) + "\"/>";
     if (thai) {
       svg += "<text x=\"" + Number(x + 4, 1) + "\" y=\"" + Number(y + 12, 1) + "\" class=\"up\">" +
-             Legend(cap.upper, true) + "</text><text x=\"" + Number(x + 13, 1) + "\" y=\"" + Number(y + 26, 1) +
-             "\">" + Legend(cap.lower, true) + "</text>";
+             Legend(cap.upper, true) + "</text><text x=\"" + Number(x + 13, 1) + "\" y=\"" + Number(y + 26, 1) + "\">" +
+             Legend(cap.lower, true) + "</text>";
     } else {
       svg += "<text x=\"" + Number(x + 9, 1) + "\" y=\"" + Number(y + 20, 1) + "\">" + Legend(cap.lower, false) +
              "</text>";
@@ -288,8 +288,7 @@ std::string KeyboardSvg(const std::vector<KeyCap>& caps, const KeyCounts& counts
   return svg + "</svg>";
 }
 
-KeyCounts CountsOfCourse(const std::unordered_map<uint32_t, uint32_t>& misses, int course,
-                         const KeyOfCharacter& keys) {
+KeyCounts CountsOfCourse(const std::unordered_map<uint32_t, uint32_t>& misses, int course, const KeyOfCharacter& keys) {
   KeyCounts counts;
   for (const auto& [key, n] : misses) {
     if (static_cast<int>(key >> 16) != course) continue;
@@ -302,8 +301,9 @@ KeyCounts CountsOfCourse(const std::unordered_map<uint32_t, uint32_t>& misses, i
 // The most frequent confusions, most first: "ก→ถ ×3".
 std::string Confusions(const std::unordered_map<uint32_t, uint32_t>& misses, size_t most) {
   std::vector<std::pair<uint32_t, uint32_t>> sorted(misses.begin(), misses.end());
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
   if (sorted.size() > most) sorted.resize(most);
   std::string out;
   for (const auto& [key, n] : sorted) {
@@ -338,8 +338,8 @@ std::string SpeedChart(const Pupil& pupil) {
       if (c.lines > 0) top_speed = std::max(top_speed, c.speed_sum / c.lines);
   top_speed = std::ceil(top_speed / 10) * 10;
   const auto X = [&](int day) {
-    return Left + (pupil.days.size() == 1 ? 0.5 : static_cast<double>(DayNumber(day) - first) / span) *
-                      (W - Left - Right);
+    return Left +
+           (pupil.days.size() == 1 ? 0.5 : static_cast<double>(DayNumber(day) - first) / span) * (W - Left - Right);
   };
   const auto YSpeed = [&](double s) { return Top + (1.0 - std::max(s, 0.0) / top_speed) * (H - Top - Bottom); };
   const auto YAccuracy = [&](double a) { return Top + (1.0 - (std::max(a, 50.0) - 50.0) / 50.0) * (H - Top - Bottom); };
@@ -433,12 +433,14 @@ int MainCourse(const Pupil& pupil) {
 }
 
 void ClassTable(std::string& html, const std::vector<Pupil>& pupils, long today) {
-  html += "<h2>ทั้งชั้น · The class</h2><p class=\"legend\"><span class=\"flag idle\">ไม่ได้ฝึก ≥ 7 วัน · idle a "
-          "week</span><span class=\"flag stalled\">ความเร็วไม่เพิ่ม · speed not growing</span></p>";
-  html += "<table class=\"class\"><thead><tr><th>#</th><th>ชื่อ<br>Name</th><th>หลักสูตร<br>Course</th>"
-          "<th>หน้าที่ถึง<br>Pages reached</th><th>ความเร็วสูงสุด<br>Best WPM</th><th>ล่าสุด<br>Recent WPM</th>"
-          "<th>ความแม่นยำ<br>Accuracy</th><th>เวลาที่พิมพ์<br>Time typed</th><th>ฝึกล่าสุด<br>Last practice</th></tr>"
-          "</thead><tbody>";
+  html +=
+      "<h2>ทั้งชั้น · The class</h2><p class=\"legend\"><span class=\"flag idle\">ไม่ได้ฝึก ≥ 7 วัน · idle a "
+      "week</span><span class=\"flag stalled\">ความเร็วไม่เพิ่ม · speed not growing</span></p>";
+  html +=
+      "<table class=\"class\"><thead><tr><th>#</th><th>ชื่อ<br>Name</th><th>หลักสูตร<br>Course</th>"
+      "<th>หน้าที่ถึง<br>Pages reached</th><th>ความเร็วสูงสุด<br>Best WPM</th><th>ล่าสุด<br>Recent WPM</th>"
+      "<th>ความแม่นยำ<br>Accuracy</th><th>เวลาที่พิมพ์<br>Time typed</th><th>ฝึกล่าสุด<br>Last practice</th></tr>"
+      "</thead><tbody>";
   int n = 0;
   for (const Pupil& p : pupils) {
     ++n;
@@ -456,8 +458,9 @@ void ClassTable(std::string& html, const std::vector<Pupil>& pupils, long today)
     if (stalled) html += "<span class=\"flag stalled\">↘</span>";
     html += "</td><td>" + (p.last_course < 0 ? std::string("—") : CourseText(MainCourse(p))) + "</td>";
     html += "<td>ไทย " + std::to_string(std::min<int>(p.record.ThiPage, ThaiEndPage - 1)) + "/" +
-            std::to_string(ThaiEndPage - 1) + "<br>EN " + std::to_string(std::min<int>(p.record.EngPage, EnglishEndPage - 1)) +
-            "/" + std::to_string(EnglishEndPage - 1) + "</td>";
+            std::to_string(ThaiEndPage - 1) + "<br>EN " +
+            std::to_string(std::min<int>(p.record.EngPage, EnglishEndPage - 1)) + "/" +
+            std::to_string(EnglishEndPage - 1) + "</td>";
     const double best = std::max(p.best_speed[0], p.best_speed[1]);
     html += "<td class=\"num\">" + (practised ? Number(best, 0) : "—") + "</td><td class=\"num\">" +
             (practised ? Number(RecentSpeed(p), 0) : "—") + "</td><td class=\"num\">" +
@@ -490,18 +493,19 @@ void PupilSection(std::string& html, const Pupil& p, const std::vector<KeyCap>& 
   html += "<p class=\"meta\">" + std::to_string(p.lines) + " บรรทัด · lines, " + std::to_string(p.days.size()) +
           " วัน · days, " + Number(Accuracy(p.keystrokes, p.errors), 1) + " % ถูก · right, " + Duration(p.seconds) +
           " ชม. · h typed</p>";
-  html += "<h3>ความเร็วและความแม่นยำรายวัน · Speed and accuracy by day</h3><p class=\"legend\">"
-          "<span><i class=\"sw\" style=\"background:#1f5fbf\"></i>ไทย WPM</span>"
-          "<span><i class=\"sw\" style=\"background:#1e8c3a\"></i>English WPM</span>"
-          "<span><i class=\"sw\" style=\"background:#d9822b\"></i>ความแม่นยำ · accuracy</span></p>";
+  html +=
+      "<h3>ความเร็วและความแม่นยำรายวัน · Speed and accuracy by day</h3><p class=\"legend\">"
+      "<span><i class=\"sw\" style=\"background:#1f5fbf\"></i>ไทย WPM</span>"
+      "<span><i class=\"sw\" style=\"background:#1e8c3a\"></i>English WPM</span>"
+      "<span><i class=\"sw\" style=\"background:#d9822b\"></i>ความแม่นยำ · accuracy</span></p>";
   html += SpeedChart(p);
   html += "<h3>แป้นที่พิมพ์ผิด · Keys missed</h3><div class=\"kbs\">";
   html += "<figure>" + KeyboardSvg(caps, CountsOfCourse(p.misses, 0, keys), true, "Kedmanee") +
           "<figcaption>เกษมณี · Kedmanee</figcaption></figure>";
   html += "<figure>" + KeyboardSvg(caps, CountsOfCourse(p.misses, 1, keys), false, "QWERTY") +
           "<figcaption>QWERTY</figcaption></figure></div>";
-  html += "<h3>สับสนบ่อยที่สุด · Most frequent confusions</h3><ol class=\"conf\">" + Confusions(p.misses, 8) +
-          "</ol></section>";
+  html +=
+      "<h3>สับสนบ่อยที่สุด · Most frequent confusions</h3><ol class=\"conf\">" + Confusions(p.misses, 8) + "</ol></section>";
 }
 
 }  // namespace

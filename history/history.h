@@ -95,9 +95,9 @@ bool AppendHistoryRow(HistoryRow row, std::string& why);
 // unreadable file has no rows.
 struct HistoryReader {
   std::string file_name = HistoryFileName;
-  uint64_t offset = 0;       // of the next piece to read
-  std::string pending;       // bytes read and not yet taken
-  size_t taken = 0;          // of pending
+  uint64_t offset = 0;  // of the next piece to read
+  std::string pending;  // bytes read and not yet taken
+  size_t taken = 0;     // of pending
   bool at_end = false;
   uint64_t rows_read = 0;
   uint64_t lines_skipped = 0;  // lines that were no sound row

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <vector>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "history/history.h"
 #include "students/student_files.h"

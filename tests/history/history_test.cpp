@@ -17,8 +17,8 @@
 #include "screen/tis620.h"
 #include "students/student_files.h"
 #include "tests/support/flow_support.h"
-#include "tests/support/support.h"
 #include "tests/support/student_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST(HistoryOwnersTest, StampThenName) {
   };
   const Case cases[] = {
       {"5 Jan 2026", "old name", 0}, {"5 Jan 2026", "renamed", 0}, {"6 Jan 2026", "twin b", 2},
-      {"6 Jan 2026", "twin a", 1},   {"6 Jan 2026", "gone", -1},    {"7 Jan 2026", "renamed", -1},
+      {"6 Jan 2026", "twin a", 1},   {"6 Jan 2026", "gone", -1},   {"7 Jan 2026", "renamed", -1},
   };
   for (const Case& c : cases) {
     HistoryRow row = SampleRow(c.name, 1);
@@ -243,7 +243,8 @@ TEST(HistoryLessonTest, TypedLinesLeaveTheirRows) {
   flowtest::Progress p;
   p.thi_page = 3;
   flowtest::StoreStudents({{"ab", p}});
-  const std::string script = ThaiLesson + "key Space\ntype f;fd\nkey Space Space\ntype dkdd\nkey Space Space\nkey Esc\n";
+  const std::string script =
+      ThaiLesson + "key Space\ntype f;fd\nkey Space Space\ntype dkdd\nkey Space Space\nkey Esc\n";
   ASSERT_EQ(testsupport::RunReplay(script), 0) << dir.Read("replay.err");
   const std::vector<HistoryRow> rows = RowsOfFile();
   ASSERT_EQ(rows.size(), 2u);
@@ -275,8 +276,8 @@ TEST(HistoryLessonTest, AFailedWriteIsToldOnceAndCostsNothing) {
   flowtest::StoreStudents({{"ab", p}});
   ASSERT_EQ(::mkdir(HistoryFileName, 0755), 0);
   const std::string line = "key Space\ntype dkdd\nkey Space Space\n";
-  const std::string script = ThaiLesson + line + "key Esc\nshot first\nkey Enter\n" +
-                             "key Alt+L Enter\nkey PgUp\n" + line + "key Esc\nshot second\nkey Esc\n";
+  const std::string script = ThaiLesson + line + "key Esc\nshot first\nkey Enter\n" + "key Alt+L Enter\nkey PgUp\n" +
+                             line + "key Esc\nshot second\nkey Esc\n";
   ASSERT_EQ(testsupport::RunReplay(script, "--shots ."), 0) << dir.Read("replay.err");
   EXPECT_EQ(flowtest::Int16At(flowtest::StoredRecord(dir, 1), 44), 4);
   // The warning's red title strip stands where warnings stand.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,7 +55,9 @@ std::string Two(int v) {
   return text;
 }
 
-std::string RowDay(const HistoryRow& row) { return std::to_string(row.year) + "-" + Two(row.month) + "-" + Two(row.day); }
+std::string RowDay(const HistoryRow& row) {
+  return std::to_string(row.year) + "-" + Two(row.month) + "-" + Two(row.day);
+}
 std::string RowTime(const HistoryRow& row) { return Two(row.hour) + ":" + Two(row.minute) + ":" + Two(row.second); }
 
 // The active students and whose rows are whose.
@@ -118,9 +120,8 @@ int PrintHistory(const HistoryCommand& command) {
     std::printf(
         "date,time,name,course,page,lesson,exercise,line,keystrokes,errors,seconds,speed,passed,misses,record\n");
   } else {
-    std::printf("%-10s %-8s %s %-2s %4s %3s %7s %4s %3s %4s %4s %-4s %s\n", "Date", "Time",
-                PadTo("Name", 20).c_str(), "Co", "Page", "Ls", "Ex:Line", "Keys", "Err", "Sec", "WPM", "Pass",
-                "Misses");
+    std::printf("%-10s %-8s %s %-2s %4s %3s %7s %4s %3s %4s %4s %-4s %s\n", "Date", "Time", PadTo("Name", 20).c_str(),
+                "Co", "Page", "Ls", "Ex:Line", "Keys", "Err", "Sec", "WPM", "Pass", "Misses");
   }
   HistoryReader reader;
   HistoryRow row;
@@ -167,7 +168,8 @@ int PrintHistory(const HistoryCommand& command) {
 // (never through a shell).
 bool OpenInBrowser(const std::string& path) {
 #ifdef _WIN32
-  const auto result = reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  const auto result =
+      reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
 #else
   const char* argv[] = {"xdg-open", path.c_str(), nullptr};
@@ -185,7 +187,8 @@ int WriteReport(const HistoryCommand& command) {
   const std::string html = MakeClassReport(today, counts);
   plat::WriteFileReplacing(command.report, reinterpret_cast<const uint8_t*>(html.data()), html.size());
   std::fprintf(stderr, "kltt-students: %s: %d student%s, %llu typed line%s", command.report.c_str(), counts.pupils,
-               counts.pupils == 1 ? "" : "s", static_cast<unsigned long long>(counts.rows), counts.rows == 1 ? "" : "s");
+               counts.pupils == 1 ? "" : "s", static_cast<unsigned long long>(counts.rows),
+               counts.rows == 1 ? "" : "s");
   if (counts.lines_skipped > 0)
     std::fprintf(stderr, "; %llu unreadable line%s of %s skipped (%llu bytes)",
                  static_cast<unsigned long long>(counts.lines_skipped), counts.lines_skipped == 1 ? "" : "s",
@@ -233,7 +236,8 @@ std::string CheckHistoryCommand(HistoryCommand& command) {
   if (!command.since.empty() && !ReadDay(command.since, day)) return "--since wants a day as YYYY-MM-DD";
   if (!command.today.empty() && !ReadDay(command.today, day)) return "--today wants a day as YYYY-MM-DD";
   if (command.history && !command.report.empty()) return "--history and --report are two commands";
-  if ((!command.student.empty() || !command.since.empty()) && !command.history) return "--student and --since go with --history";
+  if ((!command.student.empty() || !command.since.empty()) && !command.history)
+    return "--student and --since go with --history";
   if ((command.open || !command.today.empty()) && command.report.empty()) return "--open and --today go with --report";
   if (!command.report.empty()) {
     std::error_code ec;
@@ -250,8 +254,8 @@ int RunHistoryCommand(const HistoryCommand& command) {
 
 std::string CsvField(const std::string& text) {
   std::string out = "\"";
-  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' ||
-                        text[0] == '\r'))
+  if (!text.empty() &&
+      (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t' || text[0] == '\r'))
     out += '\'';
   for (const char c : text) {
     if (c == '"') out += '"';

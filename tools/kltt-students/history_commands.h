@@ -5,13 +5,13 @@
 #include <string>
 
 struct HistoryCommand {
-  bool history = false;     // --history
-  bool csv = false;         // with --csv
-  std::string student;      // --student NAME (UTF-8 as typed)
-  std::string since;        // --since YYYY-MM-DD
-  std::string report;       // --report FILE.html (absolute once the folder is entered)
-  bool open = false;        // --open: the report in the default browser
-  std::string today;        // --today YYYY-MM-DD (the report's day; default: the clock's)
+  bool history = false;  // --history
+  bool csv = false;      // with --csv
+  std::string student;   // --student NAME (UTF-8 as typed)
+  std::string since;     // --since YYYY-MM-DD
+  std::string report;    // --report FILE.html (absolute once the folder is entered)
+  bool open = false;     // --open: the report in the default browser
+  std::string today;     // --today YYYY-MM-DD (the report's day; default: the clock's)
 };
 
 // Takes argv[i] (and its value, moving i on) when it is one of the options

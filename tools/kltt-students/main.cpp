@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "screen/thai_chars.h"
-#include "tools/kltt-students/history_commands.h"
 #include "screen/tis620.h"
 #include "students/student_files.h"
+#include "tools/kltt-students/history_commands.h"
 
 namespace {
 

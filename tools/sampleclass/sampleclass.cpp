@@ -25,8 +25,8 @@
 
 namespace {
 
-const char* const ThaiNames[] = {"สมชาย", "สมศรี", "มานี", "มานะ", "ปิติ", "ชูใจ", "วีระ", "ดวงใจ", "สุดา", "ประยุทธ",
-                                 "กมล", "นภา", "อรุณ", "จันทร์", "ธนา", "พิมพ์ใจ", "ศักดิ์", "บุญมี", "ลำดวน", "ทองคำ"};
+const char* const ThaiNames[] = {"สมชาย", "สมศรี", "มานี", "มานะ", "ปิติ",  "ชูใจ",   "วีระ", "ดวงใจ", "สุดา",   "ประยุทธ",
+                                 "กมล",   "นภา",  "อรุณ", "จันทร์", "ธนา", "พิมพ์ใจ", "ศักดิ์", "บุญมี",   "ลำดวน", "ทองคำ"};
 const char* const LatinNames[] = {"Anna", "Ben", "Chai", "Dao", "Ekkachai", "Fah", "Gan", "Kaew", "Lek", "Mali"};
 
 // Neighbouring keys on a row: a finger that strays.
@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
     char time[16];
     std::snprintf(time, sizeof time, "08:%02d:%02d", second / 60 % 60, second % 60);
     StudentBuffer.Time = time;
-    const bool stops = p % 7 == 3;     // stopped a fortnight ago
-    const bool stalls = p % 5 == 1;    // no faster lately
+    const bool stops = p % 7 == 3;   // stopped a fortnight ago
+    const bool stalls = p % 5 == 1;  // no faster lately
     const double talent = 0.6 + 0.8 * std::uniform_real_distribution<double>(0, 1)(random);
     const int progress = lines == 0 ? 1 : 1 + 60 * std::min(lines, 1500) / 1500;
     StudentBuffer.ThiPage = static_cast<int16_t>(std::min(90, progress + p % 20));
@@ -155,12 +155,15 @@ int main(int argc, char** argv) {
         // The home row strays most; each pupil has a favourite slip.
         const int r = std::uniform_int_distribution<int>(0, 9)(random) < 6 ? 1 : (e + p) % 2 == 0 ? 0 : 2;
         const std::string keys = KeyRowsText[r];
-        const size_t at = (std::uniform_int_distribution<size_t>(0, 9)(random) < 4) ? static_cast<size_t>(p % 9)
-                                                                                   : std::uniform_int_distribution<size_t>(0, 8)(random);
+        const size_t at = (std::uniform_int_distribution<size_t>(0, 9)(random) < 4)
+                              ? static_cast<size_t>(p % 9)
+                              : std::uniform_int_distribution<size_t>(0, 8)(random);
         const char expected = keys[at];
         const char typed = keys[at + 1 < keys.size() && (e % 2 == 0) ? at + 1 : (at > 0 ? at - 1 : 1)];
-        const auto ex = static_cast<uint8_t>(english ? expected : static_cast<char>(ThaiKeyMap[static_cast<uint8_t>(expected)]));
-        const auto ty = static_cast<uint8_t>(english ? typed : static_cast<char>(ThaiKeyMap[static_cast<uint8_t>(typed)]));
+        const auto ex =
+            static_cast<uint8_t>(english ? expected : static_cast<char>(ThaiKeyMap[static_cast<uint8_t>(expected)]));
+        const auto ty =
+            static_cast<uint8_t>(english ? typed : static_cast<char>(ThaiKeyMap[static_cast<uint8_t>(typed)]));
         bool counted = false;
         for (HistoryMiss& miss : row.misses) {
           if (miss.expected == ex && miss.typed == ty) {
