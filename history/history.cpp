@@ -266,6 +266,17 @@ bool AppendHistoryRow(HistoryRow row, std::string& why) {
   return written;
 }
 
+void EraseHistory() {
+  uint8_t first = 0;
+  size_t got = 0;
+  if (!plat::ReadFilePart(HistoryFileName, 0, &first, 1, got)) return;
+  plat::RecordFile lock;
+  StudentRecord record;
+  LockStudentFilesFor("", lock, record);
+  plat::WriteFileReplacing(HistoryFileName, nullptr, 0);
+  UnlockStudentFiles(lock);
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {

@@ -90,6 +90,10 @@ bool ParseHistoryRow(const std::string& line, HistoryRow& row);
 // when it could not be written, with the reason in `why`.
 bool AppendHistoryRow(HistoryRow row, std::string& why);
 
+// Empties Student.his, when there is one, under the student files' lock:
+// all student data erased takes the typed lines with it.
+void EraseHistory();
+
 // Reads Student.his (or another file) in pieces, row by row; what cannot be
 // read is skipped and counted. No failure stops the program: a missing or
 // unreadable file has no rows.

@@ -393,3 +393,21 @@ TEST(HistoryStudentsTest, MarkupAndFormulasInNamesStayText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Erasing all student data takes the typed lines with it; with no history
+// there is nothing to erase and nothing is made.
+TEST(HistoryStudentsTest, EraseTakesTheRows) {
+  TempDir dir;
+  flowtest::StoreStudents({{"ab", {}}});
+  EraseHistory();
+  EXPECT_FALSE(dir.Exists(HistoryFileName));
+  Keep("ab", 1);
+  CreateStudentFiles();
+  EraseHistory();
+  EXPECT_TRUE(dir.Exists(HistoryFileName));
+  EXPECT_EQ(dir.Read(HistoryFileName), "");
+}
+
+}  // namespace

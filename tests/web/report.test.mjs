@@ -15,11 +15,15 @@ const build = path.dirname(web.replay);
 const students = path.join(build, 'tools/kltt-students/kltt-students');
 const sampleClass = path.join(build, 'tools/sampleclass/kltt-sample-class');
 
+// The page on a port of its own: node runs the test files side by side.
+const port = web.port + 7;
+const pageUrl = `http://127.0.0.1:${port}/`;
+
 let server;
 let browser;
 
 before(async () => {
-  server = await web.startServer();
+  server = await web.startServer(port);
   browser = await web.launchBrowser();
 });
 
@@ -106,7 +110,7 @@ describe('class report', () => {
     const context = await web.newVisitor(browser);
     const page = await context.newPage();
     const errors = web.errorsOf(page);
-    await page.goto(web.url);
+    await page.goto(pageUrl);
     // A pupil registers (a Thai name: the keys of สมชาย).
     await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\n'));
     const downloading = page.waitForEvent('download');

@@ -2,6 +2,7 @@
 // or CSV (the names in UTF-8), and the class report.
 #include "tools/kltt-students/history_commands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
