@@ -111,8 +111,12 @@ describe('class report', () => {
     const page = await context.newPage();
     const errors = web.errorsOf(page);
     await page.goto(pageUrl);
-    // A pupil registers (a Thai name: the keys of สมชาย).
-    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\n'));
+    // A pupil registers (the keys of สมชาย) and types the first line of Thai
+    // exercise 1, on page 11, with two misses (k for s, l for d).
+    await web.play(page, web.parseScript(
+      'key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\nkey Alt+L Enter\n' +
+      'key Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter\nkey Space\n' +
+      'type aaa sks ddd fff aaa sss dld fff asdf\nkey Space\nkey Space\nkey Esc\n'));
     const downloading = page.waitForEvent('download');
     await page.click('#class-report');
     const download = await downloading;
@@ -122,8 +126,9 @@ describe('class report', () => {
     assert.match(download.suggestedFilename(), /^class-report-\d{4}-\d{2}-\d{2}\.html$/);
     assert.match(html, /Content-Security-Policy/);
     assert.match(html, /<h2>สมชาย<\/h2>/);
-    assert.match(html, /1 คน · pupils · 0 บรรทัด · lines typed/);
-    assert.match(html, /ยังไม่มีบรรทัดที่พิมพ์ · No lines typed yet/);
+    assert.match(html, /1 คน · pupils · 1 บรรทัด · lines typed/);
+    assert.match(html, /<li>ห→า ×1 <small>TH<\/small><\/li>/);
+    assert.match(html, /<li>ก→ส ×1 <small>TH<\/small><\/li>/);
     assert.deepEqual(errors, []);
     await context.close();
   });
