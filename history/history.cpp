@@ -238,7 +238,7 @@ bool ParseHistoryRow(const std::string& line, HistoryRow& row) {
       !GetInt(f[13], r.seconds, 0, 32767))
     return false;
   long speed = 0;
-  if (!GetInt(f[14], speed, -32768, 32767)) return false;
+  if (!GetInt(f[14], speed, -9999999, 9999999)) return false;
   r.speed = static_cast<double>(speed);
   if (f[15] != "0" && f[15] != "1") return false;
   r.passed = f[15] == "1";
