@@ -81,6 +81,20 @@ TEST(HistoryRowTest, WrittenAndReadBack) {
   }
 }
 
+// 128 errors in a second's line: far below zero, still a row.
+TEST(HistoryRowTest, ExtremeFiguresReadBack) {
+  HistoryRow row = SampleRow("ab", 9999);
+  row.speed = -74880;
+  row.keystrokes = 128;
+  row.errors = 128;
+  row.seconds = 32767;
+  const std::string line = FormatHistoryRow(row);
+  HistoryRow back;
+  ASSERT_TRUE(ParseHistoryRow(line.substr(0, line.size() - 1), back)) << line;
+  EXPECT_EQ(back.speed, -74880);
+  EXPECT_EQ(back.seconds, 32767);
+}
+
 TEST(HistoryRowTest, ChangedByteFailsTheCheck) {
   const std::string line = FormatHistoryRow(SampleRow("ab", 1));
   for (size_t i = 0; i + 1 < line.size(); ++i) {

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
       name = Tis(ThaiNames[p % 20]) + " " + std::to_string(p + 1);
     }
     StudentBuffer = BlankStudentRecord();
-    StudentBuffer.Date = "5 Jan 2026";
+    StudentBuffer.Date = "1 Dec 2025";  // before the first day of practice
     const int second = p;
     char time[16];
     std::snprintf(time, sizeof time, "08:%02d:%02d", second / 60 % 60, second % 60);
