@@ -262,26 +262,28 @@ std::string KeyboardSvg(const std::vector<KeyCap>& caps, const KeyCounts& counts
   constexpr double Unit = 34.0;
   uint64_t most = 0;
   for (const auto& [scan, n] : counts) most = std::max(most, n);
-  std::string svg = "<svg class=\"kb\" viewBox=\"0 0 520 190\" role=\"img\" aria-label=\"" + HtmlText(label) + "\">";
+  std::string svg = "<svg class=\"kb\" viewBox=\"0 0 520 176\" role=\"img\" aria-label=\"" + HtmlText(label) + "\">";
   for (const KeyCap& cap : caps) {
     const auto it = counts.find(cap.scan);
     const uint64_t n = it == counts.end() ? 0 : it->second;
     const double x = 4 + cap.x * Unit;
     const double y = 4 + cap.row * Unit;
     const double w = cap.scan == SpaceScan ? Unit * 6 - 4 : Unit - 4;
-    svg += "<g><title>" + std::to_string(n) + "</title><rect class=\"key\" x=\"" + Number(x, 1) + "\" y=\"" +
+    // On the darkest keys the legends are white.
+    const bool hot = most > 0 && static_cast<double>(n) > 0.6 * static_cast<double>(most);
+    svg += std::string(hot ? "<g class=\"hot\">" : "<g>") + "<title>" + std::to_string(n) + "</title><rect class=\"key\" x=\"" + Number(x, 1) + "\" y=\"" +
            Number(y, 1) + "\" width=\"" + Number(w, 1) + "\" height=\"" + Number(Unit - 4, 1) + "\" fill=\"" +
            HeatColour(n, most) + "\"/>";
     if (thai) {
-      svg += "<text x=\"" + Number(x + 4, 1) + "\" y=\"" + Number(y + 12, 1) + "\" class=\"up\">" +
-             Legend(cap.upper, true) + "</text><text x=\"" + Number(x + 13, 1) + "\" y=\"" + Number(y + 26, 1) + "\">" +
-             Legend(cap.lower, true) + "</text>";
+      svg += "<text x=\"" + Number(x + 3, 1) + "\" y=\"" + Number(y + 11, 1) + "\" class=\"up\">" +
+             Legend(cap.upper, true) + "</text><text x=\"" + Number(x + 5, 1) + "\" y=\"" + Number(y + 26, 1) +
+             "\">" + Legend(cap.lower, true) + "</text>";
     } else {
-      svg += "<text x=\"" + Number(x + 9, 1) + "\" y=\"" + Number(y + 20, 1) + "\">" + Legend(cap.lower, false) +
+      svg += "<text x=\"" + Number(x + 5, 1) + "\" y=\"" + Number(y + 22, 1) + "\">" + Legend(cap.lower, false) +
              "</text>";
     }
     if (n > 0)
-      svg += "<text x=\"" + Number(x + w - 3, 1) + "\" y=\"" + Number(y + 28, 1) + "\" class=\"n\">" +
+      svg += "<text x=\"" + Number(x + w - 2, 1) + "\" y=\"" + Number(y + 10, 1) + "\" class=\"n\">" +
              std::to_string(n) + "</text>";
     svg += "</g>";
   }
@@ -403,8 +405,8 @@ section.pupil { page-break-before: always; break-before: page; margin-top: 18px;
 .kbs { display: flex; flex-wrap: wrap; gap: 8px; } .kbs figure { margin: 0; flex: 1 1 300px; }
 figcaption { font-size: 12px; color: #333; }
 svg.kb { width: 100%; max-width: 420px; } svg.chart { width: 100%; max-width: 640px; }
-svg text { font-size: 13px; fill: #111; } svg text.up { font-size: 10px; fill: #555; } svg text.n { font-size: 9px; fill: #700; text-anchor: end; }
-svg text.ax { font-size: 10px; fill: #444; }
+svg text { font-size: 13px; fill: #111; } svg text.up { font-size: 10px; fill: #555; } svg text.n { font-size: 8px; fill: #600; text-anchor: end; }
+svg text.ax { font-size: 10px; fill: #444; } svg g.hot text { fill: #fff; }
 rect.key { stroke: #777; stroke-width: 1; rx: 3; }
 line.grid { stroke: #ddd; stroke-width: 1; }
 path.line { fill: none; stroke-width: 2; } path.th, circle.th { stroke: #1f5fbf; } path.en, circle.en { stroke: #1e8c3a; }
