@@ -338,7 +338,7 @@ std::string SpeedChart(const Pupil& pupil) {
   for (const auto& [day, f] : pupil.days)
     for (const DayFigures& c : f)
       if (c.lines > 0) top_speed = std::max(top_speed, c.speed_sum / c.lines);
-  top_speed = std::ceil(top_speed / 10) * 10;
+  top_speed = std::ceil(top_speed / 20) * 20;  // quarters of whole fives
   const auto X = [&](int day) {
     return Left +
            (pupil.days.size() == 1 ? 0.5 : static_cast<double>(DayNumber(day) - first) / span) * (W - Left - Right);
@@ -391,7 +391,7 @@ std::string SpeedChart(const Pupil& pupil) {
 
 constexpr const char* Style = R"(
 @page { size: A4; margin: 12mm; }
-body { font-family: "Noto Sans Thai", "Noto Sans", "Tlwg Typo", sans-serif; margin: 16px; color: #111; font-size: 13px; }
+body { -webkit-print-color-adjust: exact; print-color-adjust: exact; font-family: "Noto Sans Thai", "Noto Sans", "Tlwg Typo", sans-serif; margin: 16px; color: #111; font-size: 13px; }
 h1 { font-size: 20px; margin: 0 0 4px; } h2 { font-size: 16px; margin: 0 0 6px; } h3 { font-size: 13px; margin: 8px 0 4px; }
 .meta { color: #555; margin-bottom: 10px; }
 table { border-collapse: collapse; width: 100%; }
