@@ -425,3 +425,26 @@ TEST(HistoryStudentsTest, EraseTakesTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged history: the tool and the report read what they can and say
+// how much they skipped.
+TEST(HistoryStudentsTest, DamagedHistoryIsReadAsFarAsItCan) {
+  TempDir dir;
+  flowtest::StoreStudents({{"ab", {}}});
+  Keep("ab", 1);
+  const std::string row = dir.Read(HistoryFileName);
+  dir.Write(HistoryFileName, row + std::string(5000, '\x9b') + "\n" + row.substr(0, 30) + "\n" + row);
+  ToolRun run = Tool(dir, ". --history");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("2 rows; 2 unreadable lines skipped (5030 bytes)"), std::string::npos) << run.out;
+  run = Tool(dir, ". --report report.html");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find("1 student, 2 typed lines; 2 unreadable lines of Student.his skipped (5030 bytes)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(dir.Read("report.html").find("2 บรรทัดอ่านไม่ได้"), std::string::npos);
+}
+
+}  // namespace
