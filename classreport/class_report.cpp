@@ -271,13 +271,13 @@ std::string KeyboardSvg(const std::vector<KeyCap>& caps, const KeyCounts& counts
     const double w = cap.scan == SpaceScan ? Unit * 6 - 4 : Unit - 4;
     // On the darkest keys the legends are white.
     const bool hot = most > 0 && static_cast<double>(n) > 0.6 * static_cast<double>(most);
-    svg += std::string(hot ? "<g class=\"hot\">" : "<g>") + "<title>" + std::to_string(n) + "</title><rect class=\"key\" x=\"" + Number(x, 1) + "\" y=\"" +
-           Number(y, 1) + "\" width=\"" + Number(w, 1) + "\" height=\"" + Number(Unit - 4, 1) + "\" fill=\"" +
-           HeatColour(n, most) + "\"/>";
+    svg += std::string(hot ? "<g class=\"hot\">" : "<g>") + "<title>" + std::to_string(n) +
+           "</title><rect class=\"key\" x=\"" + Number(x, 1) + "\" y=\"" + Number(y, 1) + "\" width=\"" + Number(w, 1) +
+           "\" height=\"" + Number(Unit - 4, 1) + "\" fill=\"" + HeatColour(n, most) + "\"/>";
     if (thai) {
       svg += "<text x=\"" + Number(x + 3, 1) + "\" y=\"" + Number(y + 11, 1) + "\" class=\"up\">" +
-             Legend(cap.upper, true) + "</text><text x=\"" + Number(x + 5, 1) + "\" y=\"" + Number(y + 26, 1) +
-             "\">" + Legend(cap.lower, true) + "</text>";
+             Legend(cap.upper, true) + "</text><text x=\"" + Number(x + 5, 1) + "\" y=\"" + Number(y + 26, 1) + "\">" +
+             Legend(cap.lower, true) + "</text>";
     } else {
       svg += "<text x=\"" + Number(x + 5, 1) + "\" y=\"" + Number(y + 22, 1) + "\">" + Legend(cap.lower, false) +
              "</text>";
@@ -314,6 +314,22 @@ std::string Confusions(const std::unordered_map<uint32_t, uint32_t>& misses, siz
     out += "<li>" + HtmlText(MissesText({miss})) + ((key >> 16) != 0 ? " <small>EN</small>" : " <small>TH</small>") +
            "</li>";
   }
+  return out.empty() ? "<li>—</li>" : out;
+}
+
+// The characters missed most, whatever was typed instead: "ก ×52".
+std::string MostMissed(const std::unordered_map<uint32_t, uint32_t>& misses, size_t most) {
+  std::map<uint32_t, uint64_t> by_character;  // course << 8 | expected
+  for (const auto& [key, n] : misses) by_character[key >> 8] += n;
+  std::vector<std::pair<uint32_t, uint64_t>> sorted(by_character.begin(), by_character.end());
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  if (sorted.size() > most) sorted.resize(most);
+  std::string out;
+  for (const auto& [key, n] : sorted)
+    out += "<li>" + HtmlText(CharacterText(static_cast<uint8_t>(key & 0xFF))) + " ×" + std::to_string(n) +
+           ((key >> 8) != 0 ? " <small>EN</small>" : " <small>TH</small>") + "</li>";
   return out.empty() ? "<li>—</li>" : out;
 }
 
@@ -483,6 +499,7 @@ void ClassKeys(std::string& html, const std::vector<Pupil>& pupils, const std::v
           "<figcaption>เกษมณี · Kedmanee (ไทย · Thai)</figcaption></figure>";
   html += "<figure>" + KeyboardSvg(caps, CountsOfCourse(all, 1, keys), false, "QWERTY, the class") +
           "<figcaption>QWERTY (อังกฤษ · English)</figcaption></figure></div>";
+  html += "<h3>ตัวที่พิมพ์ผิดบ่อยที่สุด · Characters missed most</h3><ol class=\"conf\">" + MostMissed(all, 10) + "</ol>";
   html += "<h3>สับสนบ่อยที่สุด · Most frequent confusions</h3><ol class=\"conf\">" + Confusions(all, 12) + "</ol>";
 }
 
