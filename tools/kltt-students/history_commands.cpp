@@ -1,4 +1,4 @@
-// kltt-students --history and --report: the rows of Student.hisas a table
+// kltt-students --history and --report: the rows of Student.his as a table
 // or CSV (the names in UTF-8), and the class report.
 #include "tools/kltt-students/history_commands.h"
 
