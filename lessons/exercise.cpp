@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "history/history.h"
+#include "lessons/course_pages.h"
 #include "lessons/keyboards.h"
 #include "platform/platform.h"
 #include "screen/big_text.h"
@@ -168,7 +170,7 @@ void MarkKeystroke(uint8_t expected, int16_t& col, int row, int16_t& errors, boo
 }  // namespace
 
 bool TypeLine(int column, int row, const std::string& line, Course course, int16_t& seconds, int16_t& errors,
-              bool sound) {
+              bool sound, std::string* typed_out) {
   seconds = 0;
   errors = 0;
   ThaiKeyboardMode = course == Course::Thai ? 1 : 0;
@@ -200,6 +202,7 @@ bool TypeLine(int column, int row, const std::string& line, Course course, int16
 
   seconds = ElapsedSeconds(start, plat::GetTime());
   SetColour(White);
+  if (typed_out != nullptr) *typed_out = typed;
   return position != len;
 }
 
@@ -229,9 +232,46 @@ void ShowResult(int16_t characters, int16_t errors, int16_t seconds, double spee
 
 namespace {
 
+// Where a typed line stands, for its row of the history.
+struct LinePlace {
+  int16_t exercise = 0;
+  int16_t line = 0;
+};
+
+// The typed line's row goes to the history. A row that cannot be written
+// costs nothing else: the reason is kept for the lesson to tell.
+void KeepInHistory(Course course, const LinePlace& place, const std::string& line, const std::string& typed,
+                   int16_t errors, int16_t seconds, double speed, bool passed) {
+  if (CurrentStudentName.empty()) return;  // an exercise run on its own
+  HistoryRow row;
+  row.name = CurrentStudentName;
+  const plat::CalendarDate date = plat::GetDate();
+  const plat::TimeOfDay time = plat::GetTime();
+  row.year = date.year;
+  row.month = date.month;
+  row.day = date.day;
+  row.hour = time.hour;
+  row.minute = time.minute;
+  row.second = time.second;
+  const bool thai = course == Course::Thai;
+  row.course = thai ? 'T' : 'E';
+  row.page = ExercisePage;
+  row.lesson = ExercisePage == 0 ? 0 : (thai ? ThaiLessonOfPage(ExercisePage) : EnglishLessonOfPage(ExercisePage));
+  row.exercise = place.exercise;
+  row.line = place.line;
+  row.keystrokes = static_cast<int16_t>(line.size());
+  row.errors = errors;
+  row.seconds = seconds;
+  row.speed = speed;
+  row.passed = passed;
+  row.misses = CountMisses(line, typed);
+  std::string why;
+  if (!AppendHistoryRow(std::move(row), why) && HistoryTrouble.empty()) HistoryTrouble = why;
+}
+
 // Types one line again and again until it passes: no error and at least the
 // minimum speed. Esc leaves it (LastKey).
-void PractiseLine(Course course, const std::string& line) {
+void PractiseLine(Course course, const std::string& line, const LinePlace& place) {
   const bool thai = course == Course::Thai;
   const auto len = static_cast<int16_t>(line.size());
   int16_t seconds = 0;
@@ -241,11 +281,14 @@ void PractiseLine(Course course, const std::string& line) {
   do {
     ClearTypingArea();
     const int16_t col = StartColumn(course, line);
-    aborted = TypeLine(col, TypingRow, line, course, seconds, errors, SoundOn != 0);
+    std::string typed;
+    aborted = TypeLine(col, TypingRow, line, course, seconds, errors, SoundOn != 0, &typed);
     if (!aborted) {
+      speed = ComputeSpeed(len, errors, seconds, thai);
+      KeepInHistory(course, place, line, typed, errors, seconds, speed,
+                    errors == 0 && static_cast<double>(MinimumSpeed) <= speed);
       uint8_t key = 0;
       ReadKeyCode(key);  // the marked line stays until a key
-      speed = ComputeSpeed(len, errors, seconds, thai);
       if (speed > LessonBestSpeed) LessonBestSpeed = speed;
       ShowResult(len, errors, seconds, speed);
     }
@@ -267,11 +310,15 @@ bool RunExercise(Course course, int16_t n) {
   // ends where the file ends.
   plat::TextFile file;
   FindExercise(file, course, n);
+  LinePlace place{n, 0};
   for (;;) {
     std::string line;
     const bool at_end = !ReadLessonLine(file, line) || IsExerciseMarker(line);
     if (!at_end && line.empty()) continue;  // nothing to type: skipped
-    if (!at_end) PractiseLine(course, line);
+    if (!at_end) {
+      ++place.line;
+      PractiseLine(course, line, place);
+    }
     ClearTypingArea();
     if (at_end || LastKey == KeyEsc) break;
   }

@@ -40,6 +40,17 @@ void DrawCourseFlag(Course course, int x, int y) {
   }
 }
 
+// A typed line that could not be kept in the history is told once a run of
+// the tutor, after the lesson (whose progress is saved all the same).
+void TellHistoryTrouble() {
+  static bool told = false;
+  if (HistoryTrouble.empty() || told) return;
+  told = true;
+  const std::string why = HistoryTrouble.substr(0, 60);
+  HistoryTrouble.clear();
+  ShowWarning(140, 170, Message(Tis("    บันทึกประวัติการพิมพ์ไม่ได้ (Student.his)"), "    " + why));
+}
+
 // The page reached, its lesson and the best speed of that lesson go into
 // the student's record.
 void StoreProgress(Course course, int16_t page) {
@@ -72,6 +83,7 @@ void RunLesson(Course course) {
   ShowIntroPages(course, EndPage(course));
   ClearLessonArea();
   FillBox(15, 60, 620, 435, LightGrey);
+  TellHistoryTrouble();
 }
 
 namespace {
@@ -96,7 +108,9 @@ PageRun ShowPage(plat::TextFile& file, Course course, int16_t page) {
       ShowHomeRow(course);
     } else if (IsExerciseMarker(line)) {
       ClearLessonArea();
+      ExercisePage = page;
       run.left = RunExercise(course, static_cast<int16_t>(exercises_before + 1));
+      ExercisePage = 0;
       if (!run.left) run.exercise_done = true;
     } else {
       DrawMarkup(10, row, "\0036\x03" + line, true);

@@ -502,3 +502,54 @@ void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t cou
 }
 
 }  // namespace plat
+
+// ---------------------------------------------------------------------------
+
+namespace plat {
+
+bool AppendFileLine(const std::string& name, const char* data, size_t count, int& cause) {
+  cause = 0;
+  if (Faulted()) {
+    cause = EIO;
+    return false;
+  }
+  std::FILE* f = os::OpenFile(name, "a+b");
+  if (f == nullptr) {
+    cause = errno;
+    return false;
+  }
+  TrackFile(f);
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = size >= 0;
+  std::string line;
+  if (ok && size > 0 && std::fseek(f, size - 1, SEEK_SET) == 0 && std::getc(f) != '\n') line += '\n';
+  line.append(data, count);
+  // In append mode every write goes to the end, whatever was read.
+  ok = ok && std::fseek(f, 0, SEEK_END) == 0 && std::fwrite(line.data(), 1, line.size(), f) == line.size() &&
+       std::fflush(f) == 0;
+  if (!ok) cause = errno != 0 ? errno : EIO;
+  if (CloseFile(f) != 0 && ok) {
+    cause = errno;
+    ok = false;
+  }
+  return ok;
+}
+
+bool ReadFilePart(const std::string& name, uint64_t offset, uint8_t* data, size_t count, size_t& got) {
+  got = 0;
+  std::FILE* f = os::OpenFile(name, "rb");
+  if (f == nullptr) return false;
+  TrackFile(f);
+  bool ok = std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0;
+  if (ok) {
+    got = std::fread(data, 1, count, f);
+    ok = !std::ferror(f);
+  }
+  CloseFile(f);
+  return ok;
+}
+
+std::string IoCauseText(int cause) { return cause == 0 ? ErrorText(IoWriteFailed) : CauseText(cause); }
+
+}  // namespace plat

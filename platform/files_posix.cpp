@@ -22,6 +22,8 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   int flags = O_RDONLY;
   if (m.find('w') != std::string::npos) {
     flags = O_RDWR | O_CREAT | O_TRUNC;
+  } else if (m.find('a') != std::string::npos) {
+    flags = O_RDWR | O_CREAT | O_APPEND;
   } else if (m.find('+') != std::string::npos) {
     flags = O_RDWR;
   }

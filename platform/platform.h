@@ -322,6 +322,19 @@ void CloseTextFile(TextFile& file);
 void ReadFileBytes(const std::string& name, uint8_t* data, size_t count);
 void WriteFileReplacing(const std::string& name, const uint8_t* data, size_t count, bool lock = false);
 
+// A file that grows by whole lines (the typed-line history), beside the
+// checked files: a failure here is told to the caller, never a stop.
+// Appends one line (its bytes, ending with LF) in one write, creating the
+// file when it is missing; when the file does not end with an LF (a line cut
+// short), one goes first. The caller holds the lock under which the file is
+// written. False on failure, with the errno value in `cause`.
+bool AppendFileLine(const std::string& name, const char* data, size_t count, int& cause);
+// Reads up to `count` bytes from byte `offset` on; `got` is how many (0 at
+// the end). False when the file is missing or cannot be read.
+bool ReadFilePart(const std::string& name, uint64_t offset, uint8_t* data, size_t count, size_t& got);
+// What the system said, in the words a teacher would look for.
+std::string IoCauseText(int cause);
+
 // ---------------------------------------------------------------------------
 // [SECTION] Backends
 // ---------------------------------------------------------------------------

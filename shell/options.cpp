@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "history/history.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "screen/keys_colours.h"
@@ -97,6 +98,7 @@ void DeleteAllData() {
   CurrentStudentName.clear();
   FillBox(101, 451, 269, 470, DarkGrey);
   CreateStudentFiles();
+  EraseHistory();
 }
 
 void ChooseMenuColour() {

@@ -670,12 +670,16 @@ void OpenIndex(StoreFile& index, bool read_only, bool& missing) {
 
 // The index first: the data file's lock is let go last. Then the person is
 // told what was mended.
-void CloseFiles(StudentFiles& files) {
-  CloseStore(files.index);
-  CloseStore(files.data);
+void TellPendingWarnings() {
   std::vector<std::string> warnings;
   warnings.swap(pending_warnings);
   for (const std::string& warning : warnings) plat::FileWarning(warning);
+}
+
+void CloseFiles(StudentFiles& files) {
+  CloseStore(files.index);
+  CloseStore(files.data);
+  TellPendingWarnings();
 }
 
 // Mends what the check found, on disk, under the data file's write lock, and
@@ -1117,3 +1121,34 @@ bool StudentWouldFit(const std::string& name) {
   CloseFiles(files);
   return fits;
 }
+
+// ---------------------------------------------------------------------------
+// [SECTION] The lock for a file beside the student files
+// ---------------------------------------------------------------------------
+
+int16_t LockStudentFilesFor(const std::string& name, plat::RecordFile& lock, StudentRecord& record) {
+  const std::string key = CutName(name);
+  StudentFiles files;
+  OpenFiles(files, false);
+  uint8_t header[StudentRecordSize];
+  const int16_t next = ReadDataCounter(files.data, header);
+  int16_t found = 0;
+  for (int16_t r = 1; r < next && found == 0; ++r) {
+    StudentRecord candidate = ReadData(files.data, r);
+    if (candidate.Status == StatusActive && candidate.Name == key) {
+      found = r;
+      record = std::move(candidate);
+    }
+  }
+  // The data file's write lock is handed on; files that could only be
+  // mended in memory hold none.
+  CloseStore(files.index);
+  if (!files.data.in_memory) {
+    lock = std::move(files.data.file);
+    files.data.file.handle = nullptr;
+  }
+  TellPendingWarnings();
+  return found;
+}
+
+void UnlockStudentFiles(plat::RecordFile& lock) { plat::CloseRecordFile(lock); }

@@ -121,3 +121,15 @@ double DecodeReal48(const uint8_t in[6]);
 // one more record and the name's chain has a free slot or an overflow bucket
 // is left. Writes nothing. (The rename window asks before it deletes.)
 bool StudentWouldFit(const std::string& name);
+
+namespace plat {
+struct RecordFile;
+}
+// Takes the write lock every operation above takes (on Student.dtb) for a
+// file kept beside the student files (the typed-line history), so that it
+// is written in turn with the operations of every tutor on the folder.
+// Gives the record number of the active student `name` and that record in
+// `record` (0 and the record unchanged when there is none). The lock is
+// held until UnlockStudentFiles.
+int16_t LockStudentFilesFor(const std::string& name, plat::RecordFile& lock, StudentRecord& record);
+void UnlockStudentFiles(plat::RecordFile& lock);

@@ -660,6 +660,22 @@
     storeData(() => location.reload());
   });
 
+  // The class report, made by the tutor's own code from the students and
+  // the typed-line history kept here, offered as one HTML file.
+  document.getElementById('class-report').addEventListener('click', () => {
+    if (!K.running && !K.hasEnded) return;
+    const at = Module._kltt_class_report();
+    const html = Module.HEAPU8.slice(at, at + Module._kltt_class_report_size());
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([html], {type: 'text/html'}));
+    link.download = 'class-report-' + new Date().toISOString().slice(0, 10) + '.html';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    canvas.focus();
+  });
+
   // ---------------------------------------------------------------------------
   // One tab at a time, then start
   // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "history/history.h"
 #include "students/student_files.h"
 #include "tests/durability/durability_support.h"
 #include "tests/support/student_fixture.h"
@@ -287,6 +288,38 @@ TEST_F(CrashTest, AMendKilledAtEverySystemCallLosesNoSoundStudent) {
     }
     std::printf("  %-42s %3d %3d %3d %3d %3d\n", d.what, points[0], points[1], points[2], points[3], points[4]);
   }
+}
+
+// Typed lines kept while the tutor is killed at each system call: the
+// history holds the whole rows written before the kill, in order, nothing
+// cut, and every student is still there.
+TEST_F(CrashTest, TypedLinesKilledAtEverySystemCallLeaveWholeRows) {
+  const Students before = durability::ReadStudents();
+  const durability::FileSet files = durability::SaveFiles();
+  const std::string half_written = "H1|1|5 Jan 2026|09:00:00|Ann|2026-01-05|10";  // an earlier tutor's cut row
+  int points = 0;
+  for (const char* syscall : {"write", "fsync", "rename", "close"}) {
+    for (int n = 1; n < 100; ++n) {
+      durability::RestoreFiles(files);
+      dir_.Write(HistoryFileName, half_written);
+      const bool completed = RunKilledAt(syscall, n, "history Ann 3");
+      SCOPED_TRACE(std::string("killed at ") + syscall + " " + std::to_string(n));
+      HistoryReader reader;
+      HistoryRow row;
+      std::vector<int> lines;
+      while (NextHistoryRow(reader, row)) lines.push_back(row.line);
+      EXPECT_EQ(reader.lines_skipped, 1u) << "only the cut row before";
+      for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], static_cast<int>(i + 1));
+      EXPECT_LE(lines.size(), 3u);
+      if (completed) {
+        EXPECT_EQ(lines.size(), 3u);
+      }
+      EXPECT_EQ(durability::ReadStudents(), before);
+      if (completed || HasFailure()) break;
+      ++points;
+    }
+  }
+  std::printf("typed lines: %d kill points\n", points);
 }
 
 }  // namespace

@@ -10,10 +10,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "history/history.h"
 #include "students/student_files.h"
 #include "tests/durability/durability_support.h"
 #include "tests/support/support.h"
@@ -206,6 +209,39 @@ TEST(TwoTutorsTest, ATutorHeldAtEachLockLosesNoSaveOfTheOther) {
   }
   std::printf("tutor held at lock events: %d points, %d saves of the other stored, %d reported as not stored\n", points,
               stored, reported);
+}
+
+// Two tutors keeping typed lines at once while a third registers, renames,
+// deletes and compacts: every row is in the history once, whole, and none
+// is cut or lost.
+TEST(TwoTutorsTest, TypedLinesOfTwoTutorsAtOnceAreAllKept) {
+  testsupport::TempDir dir(false);
+  constexpr int Rows = 300;
+  const std::string driver = std::string("'") + KLTT_STUDENT_DRIVER + "'";
+  for (int trial = 0; trial < 3; ++trial) {
+    durability::CreateFiles();
+    std::remove(HistoryFileName);
+    ASSERT_EQ(durability::Register("ha", 1), StudentDone);
+    ASSERT_EQ(durability::Register("hb", 1), StudentDone);
+    const std::string rows = std::to_string(Rows);
+    const std::string command = driver + " history ha " + rows + " > a.log 2> a.err & pa=$!; " + driver +
+                                " history hb " + rows + " > b.log 2> b.err & pb=$!; " + driver +
+                                " race c d 12 > c.log 2> c.err; rc=$?; wait $pa; ra=$?; wait $pb; rb=$?; " +
+                                "exit $((ra | rb | rc))";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << dir.Read("a.err") << dir.Read("b.err") << dir.Read("c.err") << dir.Read("a.log") << dir.Read("b.log");
+    HistoryReader reader;
+    HistoryRow row;
+    std::map<std::string, std::vector<int>> seen;
+    while (NextHistoryRow(reader, row)) seen[row.name].push_back(row.line);
+    EXPECT_EQ(reader.lines_skipped, 0u);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const auto& [name, lines] : seen) {
+      ASSERT_EQ(lines.size(), static_cast<size_t>(Rows)) << name;
+      for (int i = 0; i < Rows; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], i + 1) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ const startInstant = new Date('2026-01-05T09:30:00+07:00');
 // Server and browser
 // ---------------------------------------------------------------------------
 
-export async function startServer() {
-  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', site, '--port', String(port)], {
+export async function startServer(atPort = port) {
+  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', site, '--port', String(atPort)], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   await new Promise((resolve, reject) => {

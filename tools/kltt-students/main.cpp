@@ -6,6 +6,10 @@
 //   kltt-students --create [--force] DIR empty Student.idx and Student.dtb in DIR
 //   kltt-students DIR --check            is the class folder sound? file by file
 //   kltt-students DIR --repair           mend it as the tutor would, and say how
+//   kltt-students DIR --history [--csv] [--student NAME] [--since YYYY-MM-DD]
+//                                        the typed lines of Student.his
+//   kltt-students DIR --report FILE.html [--open] [--today YYYY-MM-DD]
+//                                        the class report (opened in a browser)
 //   kltt-students --help                 this usage
 //
 // The lists show the active students; --all shows every record written,
@@ -23,6 +27,7 @@
 #include "screen/thai_chars.h"
 #include "screen/tis620.h"
 #include "students/student_files.h"
+#include "tools/kltt-students/history_commands.h"
 
 namespace {
 
@@ -32,6 +37,10 @@ constexpr const char* UsageText =
     "       kltt-students --create [--force] DIR  empty student files in DIR\n"
     "       kltt-students --check [DIR]           is the class folder sound?\n"
     "       kltt-students --repair [DIR]          mend it as the tutor would\n"
+    "       kltt-students DIR --history [--csv] [--student NAME] [--since YYYY-MM-DD]\n"
+    "                                             the typed lines, every row a line\n"
+    "       kltt-students DIR --report FILE.html [--open] [--today YYYY-MM-DD]\n"
+    "                                             the class report as one web page\n"
     "       kltt-students --help\n"
     "--all lists deleted records too; --create refuses a folder that already\n"
     "holds Student.idx or Student.dtb unless --force is given.\n"
@@ -90,16 +99,6 @@ const char* StatusText(int16_t status) {
   }
 }
 
-// A CSV field in double quotes, inner quotes doubled.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 void PrintStudents(bool csv, bool all) {
   std::vector<int16_t> records;
   if (all) {
@@ -121,7 +120,7 @@ void PrintStudents(bool csv, bool all) {
     const StudentRecord& r = StudentBuffer;
     if (csv) {
       std::printf("%d,%s,%s,%s,%s,%d,%d,%.12g,%d,%d,%.12g\n", n, StatusText(r.Status),
-                  Quoted(Utf8FromTis(r.Name)).c_str(), Quoted(r.Date).c_str(), Quoted(r.Time).c_str(), r.ThiPage,
+                  CsvField(Utf8FromTis(r.Name)).c_str(), CsvField(r.Date).c_str(), CsvField(r.Time).c_str(), r.ThiPage,
                   r.ThiLesso, r.ThiSpeed, r.EngPage, r.EngLesso, r.EngSpeed);
     } else {
       std::printf("%-4d %-7s %s %-11s %-8s %5d %5d %8.2f %5d %5d %8.2f\n", n, StatusText(r.Status),
@@ -199,6 +198,7 @@ int main(int argc, char** argv) {
   bool all = false;
   bool check = false;
   bool repair = false;
+  HistoryCommand history;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -215,6 +215,7 @@ int main(int argc, char** argv) {
       all = true;
     } else if (arg == "--check" || arg == "--repair") {
       (arg == "--check" ? check : repair) = true;
+    } else if (TakeHistoryOption(argc, argv, i, history)) {
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
       dir = arg;
       have_dir = true;
@@ -224,6 +225,13 @@ int main(int argc, char** argv) {
   }
   if ((create && (csv || all || !have_dir)) || (force && !create)) return Usage();
   if ((check || repair) && (create || csv || all || (check && repair))) return Usage();
+  if (WantsHistoryCommand(history) || !CheckHistoryCommand(history).empty()) {
+    const std::string wrong = CheckHistoryCommand(history);
+    if (!wrong.empty()) std::fprintf(stderr, "kltt-students: %s\n", wrong.c_str());
+    if (!wrong.empty() || create || all || check || repair || (csv && !history.history)) return Usage();
+    history.csv = csv;
+    return EnterFolder(dir, false) ? RunHistoryCommand(history) : 1;
+  }
   if (!EnterFolder(dir, create)) return 1;
   if (check) return CheckFolder();
   if (repair) return RepairFolder();

@@ -12,6 +12,8 @@
 //   erase                  both files made empty
 //   settings COUNT         KLtt.ini written COUNT times
 //   sound                  KLtt.ini written once with the sound switched
+//   history NAME COUNT     COUNT typed lines of NAME kept in the history
+//                          (lines 1..COUNT of exercise 1)
 //   race TAG OTHER COUNT   COUNT registrations TAG1..TAGn, with renames,
 //                          deletions and saved progress among them, and
 //                          progress saved for the students of OTHER too
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "history/history.h"
 #include "platform/hooks.h"
 #include "platform/platform.h"
 #include "screen/run_state.h"
@@ -89,6 +92,29 @@ void Race(const std::string& tag, const std::string& other, int count) {
   }
 }
 
+// Rows as the exercise appends them; says how many were written.
+int KeepLines(const std::string& name, int count) {
+  int written = 0;
+  for (int i = 1; i <= count; ++i) {
+    HistoryRow row;
+    row.name = name;
+    row.year = 2026;
+    row.month = 1;
+    row.day = 5;
+    row.exercise = 1;
+    row.line = static_cast<int16_t>(i);
+    row.keystrokes = 30;
+    row.errors = 1;
+    row.seconds = 10;
+    row.speed = 15;
+    row.misses = {{0xA1, 0xB6, 1}};
+    std::string why;
+    if (AppendHistoryRow(row, why)) ++written;
+  }
+  std::printf("history %s %d\n", name.c_str(), written);
+  return written == count ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: kltt-student-driver OPERATION ARGS... (see the source)\n");
   return 64;
@@ -126,6 +152,8 @@ int main(int argc, char** argv) {
     ReadSettings();
     SoundOn = SoundOn != 0 ? 0 : 1;
     WriteSettings();
+  } else if (op == "history" && argc == 4) {
+    result = KeepLines(arg(2), std::atoi(argv[3]));
   } else if (op == "race" && argc == 5) {
     Race(arg(2), arg(3), std::atoi(argv[4]));
   } else {
