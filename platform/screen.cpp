@@ -339,8 +339,8 @@ void FillPolygon(const Point* points, int count) {
       xs[k] = x;
     }
     for (int i = 0; i + 1 < n; i += 2) {
-      HorizontalSpan(extent, static_cast<int>(std::ceil(xs[i] - 1e-9)),
-                     static_cast<int>(std::floor(xs[i + 1] + 1e-9)), y, fill_colour);
+      HorizontalSpan(extent, static_cast<int>(std::ceil(xs[i] - 1e-9)), static_cast<int>(std::floor(xs[i + 1] + 1e-9)),
+                     y, fill_colour);
     }
   }
   for (int i = 0; i < count; ++i) {
