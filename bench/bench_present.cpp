@@ -7,7 +7,10 @@
 // include the X server's side).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -42,13 +45,48 @@ const uint8_t* BusyScreen() {
   return screen.data();
 }
 
+// Nanoseconds to write every pixel of r once, the least any scaler must do:
+// one store a pixel (a plain loop, as a scaler stores its pixels), or with
+// memset (the fastest way to fill memory); the best of a few rounds.
+double WriteOnceNs(const plat::TargetRect& r, std::vector<uint32_t>& target, int pitch, bool with_memset) {
+  double best = 1e18;
+  for (int round = 0; round < 20; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int y = r.y1; y <= r.y2; ++y) {
+      uint32_t* row = target.data() + static_cast<size_t>(y) * pitch;
+      if (with_memset) {
+        std::memset(row + r.x1, (y + round) & 0xFF, static_cast<size_t>(r.x2 - r.x1 + 1) * sizeof(uint32_t));
+        continue;
+      }
+      volatile uint32_t* out = row;  // one store a pixel, not turned into a memset
+      for (int x = r.x1; x <= r.x2; ++x) out[x] = static_cast<uint32_t>(x + y + round);
+    }
+    benchmark::ClobberMemory();
+    best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// Prints, beside the time, the ratio to writing the same output once with
+// a store a pixel ("to_write_once"; the goal at 1920x1080 is at most 3) and
+// with memset ("to_memset").
 void Scale(benchmark::State& state, int x1, int y1, int x2, int y2) {
   const Size& size = Sizes[state.range(0)];
   const plat::ScaleLayout layout = plat::LayoutScreen(size.w, size.h, size.whole_only);
   std::vector<uint32_t> target(static_cast<size_t>(size.w) * size.h);
+  const plat::TargetRect r = plat::ScaledRect(layout, x1, y1, x2, y2);
+  const double write_once_ns = WriteOnceNs(r, target, size.w, false);
+  const double memset_ns = WriteOnceNs(r, target, size.w, true);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     plat::ScaleScreenRect(BusyScreen(), plat::VgaPalette, layout, x1, y1, x2, y2, target.data(), size.w);
     benchmark::ClobberMemory();
+  }
+  const double scale_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  if (state.iterations() > 0) {
+    const double per_frame_ns = scale_ns / static_cast<double>(state.iterations());
+    state.counters["to_write_once"] = per_frame_ns / write_once_ns;
+    state.counters["to_memset"] = per_frame_ns / memset_ns;
   }
   SetLabel(state, size);
 }

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -43,10 +47,135 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
   return low | high;
 }
 
-// Column samples and two horizontally scaled source rows of the rectangle
-// being scaled (one caller at a time).
-Sample column[MaxTargetW];
+// Two rows mixed pixel by pixel as Mix does; each channel's sum
+// (at most 255 * 256 + 128) fits a 16-bit lane, so four pixels go at once.
+void MixRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+  const __m128i share = _mm_set1_epi16(static_cast<int16_t>(weight));
+  const __m128i half = _mm_set1_epi16(128);
+  auto mixed = [&](__m128i x, __m128i y) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, share)), half), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i low = mixed(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+    const __m128i high = mixed(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) out[i] = Mix(a[i], b[i], weight);
+}
+
+// The picture cut into runs along one axis: a run of whole pixels all taken
+// from one source pixel, or one pixel that straddles the edge between two
+// and mixes them.
+struct Run {
+  int start;   // the first picture pixel
+  int length;  // pixels (1 when mixed)
+  Sample sample;
+};
+
+// The runs of a picture `size` pixels long over `source` pixels, and for
+// each picture pixel the run that holds it.
+struct Axis {
+  int size = 0;
+  int run_count = 0;
+  Run runs[MaxTargetW];
+  int run_of[MaxTargetW];
+};
+
+void LayOutAxis(Axis& axis, int size, int source) {
+  if (axis.size == size) return;
+  axis.size = size;
+  axis.run_count = 0;
+  const int limit = std::min(size, MaxTargetW);
+  for (int o = 0; o < limit; ++o) {
+    const Sample s = SampleAt(o, size, source);
+    Run* last = axis.run_count > 0 ? &axis.runs[axis.run_count - 1] : nullptr;
+    if (last != nullptr && s.weight == 0 && last->sample.weight == 0 && last->sample.from == s.from) {
+      ++last->length;
+    } else {
+      axis.runs[axis.run_count++] = {o, 1, s};
+    }
+    axis.run_of[o] = axis.run_count - 1;
+  }
+}
+
+// The row runs of the current layout, the colours of every mix the
+// columns need (by weight, [a * 16 + b]), and two horizontally scaled
+// source rows of the rectangle being scaled (one caller at a time).
+Axis picture_rows;
+uint32_t mixes[257][256];
+bool mix_ready[257];
+uint32_t mix_colours[16];
 uint32_t rows[2][MaxTargetW];
+
+// The mixes of these colours, made afresh when they change.
+void UseMixColours(const uint32_t colours[16]) {
+  if (std::equal(colours, colours + 16, mix_colours)) return;
+  std::copy(colours, colours + 16, mix_colours);
+  std::fill(std::begin(mix_ready), std::end(mix_ready), false);
+}
+
+// The mixes at `weight`, ready in mixes[weight].
+const uint32_t* MixesAt(int weight) {
+  uint32_t* table = mixes[weight];
+  if (!mix_ready[weight]) {
+    for (int a = 0; a < 16; ++a)
+      for (int b = 0; b < 16; ++b)
+        table[a * 16 + b] = Mix(mix_colours[a], mix_colours[b], static_cast<uint32_t>(weight));
+    mix_ready[weight] = true;
+  }
+  return table;
+}
+
+// Every picture column as where it takes its colour from: the source
+// pixel, the step to the pixel it mixes with (0 or 1) and the weight of the
+// mix (0: the pixel's own colour, which mixes[0] holds too).
+struct ColumnSource {
+  uint16_t from;
+  uint16_t next;
+  uint16_t weight;
+};
+ColumnSource column_sources[MaxTargetW];
+int column_sources_size = 0;
+// The weights the columns use, each once.
+int column_weights[257];
+int column_weight_count = 0;
+
+void LayOutColumns(int size) {
+  if (column_sources_size == size) return;
+  column_sources_size = size;
+  bool used[257] = {};
+  column_weight_count = 0;
+  const int limit = std::min(size, MaxTargetW);
+  for (int o = 0; o < limit; ++o) {
+    const Sample s = SampleAt(o, size, SourceW);
+    column_sources[o] = {static_cast<uint16_t>(s.from), static_cast<uint16_t>(s.weight == 0 ? 0 : 1),
+                         static_cast<uint16_t>(s.weight)};
+    if (!used[s.weight]) {
+      used[s.weight] = true;
+      column_weights[column_weight_count++] = s.weight;
+    }
+  }
+}
+
+// Source row `in` scaled across the picture columns first..last into out.
+void ScaleRow(const uint8_t* in, const uint32_t colours[16], int first, int last, uint32_t* out) {
+  if (column_sources_size == SourceW) {  // 1x: a pixel each
+    for (int o = first; o <= last; ++o) *out++ = colours[in[o] & 15];
+    return;
+  }
+  // Every column through the table of its weight: no branch per pixel.
+  for (int o = first; o <= last; ++o) {
+    const ColumnSource c = column_sources[o];
+    *out++ = mixes[c.weight][(in[c.from] & 15) * 16 + (in[c.from + c.next] & 15)];
+  }
+}
 
 }  // namespace
 
@@ -89,7 +218,7 @@ TargetRect ScaledRect(const ScaleLayout& layout, int x1, int y1, int x2, int y2)
   r.x2 = layout.offset_x + last(x2, layout.picture_w, SourceW);
   r.y2 = layout.offset_y + last(y2, layout.picture_h, SourceH);
   r.x2 = std::min({r.x2, layout.target_w - 1, MaxTargetW - 1});
-  r.y2 = std::min(r.y2, layout.target_h - 1);
+  r.y2 = std::min({r.y2, layout.target_h - 1, MaxTargetW - 1});
   if (r.x1 > r.x2 || r.y1 > r.y2) return {0, 0, -1, -1};
   return r;
 }
@@ -98,8 +227,12 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
                            int x2, int y2, uint32_t* target, int pitch_pixels) {
   const TargetRect r = ScaledRect(layout, x1, y1, x2, y2);
   if (r.x1 > r.x2) return r;
+  UseMixColours(colours);
+  LayOutColumns(layout.picture_w);
+  for (int k = 0; k < column_weight_count; ++k) MixesAt(column_weights[k]);
+  LayOutAxis(picture_rows, layout.picture_h, SourceH);
   const int width = r.x2 - r.x1 + 1;
-  for (int i = 0; i < width; ++i) column[i] = SampleAt(r.x1 - layout.offset_x + i, layout.picture_w, SourceW);
+  const int first = r.x1 - layout.offset_x, last = r.x2 - layout.offset_x;
 
   // The two source rows scaled last; rows are asked for top to bottom.
   int row_source[2] = {-1, -1};
@@ -108,27 +241,30 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
     if (row_source[1] == sy) return rows[1];
     const int slot = row_source[0] < row_source[1] ? 0 : 1;
     row_source[slot] = sy;
-    const uint8_t* in = screen + sy * SourceW;
-    uint32_t* out = rows[slot];
-    for (int i = 0; i < width; ++i) {
-      const Sample s = column[i];
-      const uint32_t c = colours[in[s.from] & 15];
-      out[i] = s.weight == 0 ? c : Mix(c, colours[in[s.from + 1] & 15], static_cast<uint32_t>(s.weight));
-    }
-    return out;
+    ScaleRow(screen + sy * SourceW, colours, first, last, rows[slot]);
+    return rows[slot];
   };
 
-  for (int ty = r.y1; ty <= r.y2; ++ty) {
-    const Sample s = SampleAt(ty - layout.offset_y, layout.picture_h, SourceH);
-    uint32_t* out = target + static_cast<int64_t>(ty) * pitch_pixels + r.x1;
-    const uint32_t* a = scaled_row(s.from);
-    if (s.weight == 0) {
-      std::memcpy(out, a, static_cast<size_t>(width) * sizeof(uint32_t));
+  // Row by row run: a run of whole rows is one scaled source row copied,
+  // a straddling row two of them mixed.
+  const int py1 = r.y1 - layout.offset_y, py2 = r.y2 - layout.offset_y;
+  int py = py1;
+  for (int k = picture_rows.run_of[py1]; py <= py2; ++k) {
+    const Run& run = picture_rows.runs[k];
+    const int end = std::min(run.start + run.length - 1, py2);
+    const uint32_t* a = scaled_row(run.sample.from);
+    if (run.sample.weight == 0) {
+      for (; py <= end; ++py) {
+        uint32_t* out = target + static_cast<int64_t>(py + layout.offset_y) * pitch_pixels + r.x1;
+        std::memcpy(out, a, static_cast<size_t>(width) * sizeof(uint32_t));
+      }
       continue;
     }
-    // Fetching s.from + 1 keeps a: the slot it takes held a row above s.from.
-    const uint32_t* b = scaled_row(s.from + 1);
-    for (int i = 0; i < width; ++i) out[i] = Mix(a[i], b[i], static_cast<uint32_t>(s.weight));
+    // Fetching from + 1 keeps a: the slot it takes held a row above from.
+    const uint32_t* b = scaled_row(run.sample.from + 1);
+    uint32_t* out = target + static_cast<int64_t>(py + layout.offset_y) * pitch_pixels + r.x1;
+    MixRows(a, b, static_cast<uint32_t>(run.sample.weight), out, width);
+    ++py;
   }
   return r;
 }
