@@ -163,4 +163,8 @@ void DrawPageFrame() {
   DrawFrame(350, 400, 580, 420, 2, 1);
   DrawMarkup(389, 399, "\0036\003Page Up => Previous", false);
   DrawMarkup(390, 400, "\0038Page Up => Previous", false);
+  // The two labels take the clicks of their keys until the lesson area is
+  // cleared (an exercise, the finger chart, the lesson's end).
+  plat::RegisterClick(50, 400, 270, 420, {PgDnKey});
+  plat::RegisterClick(350, 400, 580, 420, {PgUpKey});
 }

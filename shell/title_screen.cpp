@@ -52,7 +52,10 @@ void ShowTitleScreen(int x, int y) {
   DrawMarkup(x + 19, y + 224, "\0032\x03\x01" + MakerCreditLine(), false);
   DrawMarkup(x + 20, y + 225, "\0030\x01" + MakerCreditLine(), false);
 
-  ReadKeyCode(LastKey);  // any key; it goes no further
+  // Any key, or a click anywhere (as Space); it goes no further. The main
+  // screen drawn over the whole screen takes the click away.
+  plat::RegisterClick(0, 0, plat::MaxX(), plat::MaxY(), {SpaceKey});
+  ReadKeyCode(LastKey);
 }
 
 void DrawMainScreen() {

@@ -80,6 +80,7 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
   DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
   DrawMarkup(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), false);
   DrawMarkup(x + 81, y + 94, Tis("\0038 Esc : ไทย-อังกฤษ"), false);
+  plat::RegisterClick(x + 8, y + 93, x + 290, y + 114, {EscKey});  // the hint takes its key's click
   DrawMarkup(x + 19, y + 51, label_white, false);
   DrawMarkup(x + 20, y + 52, label_brown, false);
   DrawFrame(x + 80, y + 49, x + 281, y + 75, 1, 1);
