@@ -64,6 +64,8 @@ Display display;
 // --integer: whole-number scaling only. A setting of the program, kept when
 // the window closes.
 bool whole_scaling_only = false;
+// --fullscreen: the window opens in full screen.
+bool start_fullscreen = false;
 
 // How long a shown window waits for its first expose before its first frame
 // goes out anyway.
@@ -179,24 +181,30 @@ void ShowAll(bool resized, bool exposed) {
 // SDL asks the window manager for full screen; without one (a bare X
 // server) it only moves the window and cannot put it back, so the window is
 // made to cover the display by hand.
-void ToggleFullscreen() {
+void SetFullscreen(bool on) {
+  if (on == display.fullscreen) return;
   const bool managed = WindowManagerPresent(display.window);
-  if (!display.fullscreen) {
+  if (on) {
     SDL_GetWindowPosition(display.window, &display.windowed.x, &display.windowed.y);
     SDL_GetWindowSize(display.window, &display.windowed.w, &display.windowed.h);
   }
-  display.fullscreen = !display.fullscreen;
+  display.fullscreen = on;
   if (managed) {
-    SDL_SetWindowFullscreen(display.window, display.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowFullscreen(display.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   } else {
     // No window manager: the window itself covers the display and goes back.
     SDL_Rect bounds = display.windowed;
     const int index = SDL_GetWindowDisplayIndex(display.window);
-    if (display.fullscreen && SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) bounds = display.windowed;
-    SDL_SetWindowBordered(display.window, display.fullscreen ? SDL_FALSE : SDL_TRUE);
+    if (on && SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) bounds = display.windowed;
+    SDL_SetWindowBordered(display.window, on ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowPosition(display.window, bounds.x, bounds.y);
     SDL_SetWindowSize(display.window, bounds.w, bounds.h);
   }
+  display.surface = nullptr;  // another size: fetched and laid out again
+}
+
+void ToggleFullscreen() {
+  SetFullscreen(!display.fullscreen);
   ShowAll(true, false);
 }
 
@@ -237,6 +245,9 @@ void OpenWindow() {
   SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
   display.surface = nullptr;
   display.shown = false;
+  // kltt --fullscreen: full screen before the first frame, which then goes
+  // out at the desktop's size.
+  if (start_fullscreen) SetFullscreen(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -608,6 +619,8 @@ void SetSdlWholeScalingOnly(bool whole_only) {
   whole_scaling_only = whole_only;
   display.surface = nullptr;
 }
+
+void SetSdlStartFullscreen(bool fullscreen) { start_fullscreen = fullscreen; }
 
 void ShowSdlPresented() {
   // No expose to wait for: a benchmark sends at once.
