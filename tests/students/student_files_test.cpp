@@ -496,7 +496,7 @@ bool RunInterrupted(void (*rebuild)(), int k, int& exit_code) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::freopen("/dev/null", "w", stderr);
+    if (std::freopen("/dev/null", "w", stderr) == nullptr) ::_exit(2);
     plat::InjectFileFault(k);
     rebuild();
     ::_exit(0);
