@@ -61,9 +61,9 @@ bool WindowManagerPresent(SDL_Window* window) {
       int format = 0;
       unsigned long count = 0, after = 0;
       unsigned char* data = nullptr;
-      const bool found = get_property(x, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-                             Success &&
-                         type == XA_WINDOW && format == 32 && count == 1 && data != nullptr;
+      const bool found =
+          get_property(x, on, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+          type == XA_WINDOW && format == 32 && count == 1 && data != nullptr;
       if (found) named = *reinterpret_cast<Window*>(data);
       if (data != nullptr) free_data(data);
       return found;
