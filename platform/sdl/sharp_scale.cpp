@@ -112,7 +112,9 @@ Axis picture_rows;
 uint32_t mixes[257][256];
 bool mix_ready[257];
 uint32_t mix_colours[16];
-uint32_t rows[2][MaxTargetW];
+// Room past a row's end for the four-pixel stores of ScaleRow.
+constexpr int RowSlack = 8;
+uint32_t rows[2][MaxTargetW + RowSlack];
 
 // The mixes of these colours, made afresh when they change.
 void UseMixColours(const uint32_t colours[16]) {
@@ -133,15 +135,20 @@ const uint32_t* MixesAt(int weight) {
   return table;
 }
 
-// Every picture column as where it takes its colour from: the source
-// pixel, the step to the pixel it mixes with (0 or 1) and the weight of the
-// mix (0: the pixel's own colour, which mixes[0] holds too).
-struct ColumnSource {
-  uint16_t from;
-  uint16_t next;
-  uint16_t weight;
+// Every picture column's source pixel, and what each source pixel becomes
+// across the picture: from its first column (span_start) on, `whole`
+// columns of its own colour, then `mixed` (0 or 1) columns that mix it with
+// the pixel `next` (1) further by `weight` (mixes[0] being its own colour).
+int16_t column_from[MaxTargetW];
+struct SourceSpan {
+  int32_t whole;
+  int32_t mixed;
+  int32_t next;
+  int32_t weight;
 };
-ColumnSource column_sources[MaxTargetW];
+SourceSpan source_spans[SourceW];
+int16_t span_start[SourceW];
+int widest_whole = 0;  // the most whole columns of any source pixel
 int column_sources_size = 0;
 // The weights the columns use, each once.
 int column_weights[257];
@@ -153,10 +160,20 @@ void LayOutColumns(int size) {
   bool used[257] = {};
   column_weight_count = 0;
   const int limit = std::min(size, MaxTargetW);
+  for (SourceSpan& span : source_spans) span = {0, 0, 0, 0};
+  for (int16_t& start : span_start) start = -1;
+  widest_whole = 0;
   for (int o = 0; o < limit; ++o) {
     const Sample s = SampleAt(o, size, SourceW);
-    column_sources[o] = {static_cast<uint16_t>(s.from), static_cast<uint16_t>(s.weight == 0 ? 0 : 1),
-                         static_cast<uint16_t>(s.weight)};
+    column_from[o] = static_cast<int16_t>(s.from);
+    SourceSpan& span = source_spans[s.from];
+    if (span_start[s.from] < 0) span_start[s.from] = static_cast<int16_t>(o);
+    if (s.weight == 0) {
+      ++span.whole;
+      widest_whole = std::max(widest_whole, span.whole);
+    } else {
+      span = {span.whole, 1, 1, s.weight};
+    }
     if (!used[s.weight]) {
       used[s.weight] = true;
       column_weights[column_weight_count++] = s.weight;
@@ -164,17 +181,49 @@ void LayOutColumns(int size) {
   }
 }
 
-// Source row `in` scaled across the picture columns first..last into out.
-void ScaleRow(const uint8_t* in, const uint32_t colours[16], int first, int last, uint32_t* out) {
+// n pixels of colour c from out on (n at most 4 when UpToFour); may write
+// up to four more after them.
+template <bool UpToFour>
+inline void FillPixels(uint32_t* out, uint32_t c, int n) {
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+  if (!UpToFour)
+    for (int k = 4; k < n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four);
+#else
+  for (int k = 0; k < n; ++k) out[k] = c;
+#endif
+}
+
+// Source pixel by source pixel: its whole columns in one store (or a few),
+// then its mixed column from the table of that weight, written always and
+// kept when there is one: no branch per pixel.
+template <bool UpToFour>
+void ScaleSpans(const uint8_t* in, const uint32_t colours[16], int from_first, int from_last, uint32_t* out) {
+  for (int sx = from_first; sx <= from_last; ++sx) {
+    const SourceSpan span = source_spans[sx];
+    const uint32_t own = in[sx] & 15u;
+    FillPixels<UpToFour>(out, colours[own], span.whole);
+    out += span.whole;
+    *out = mixes[span.weight][own * 16 + (in[sx + span.next] & 15u)];
+    out += span.mixed;
+  }
+}
+
+// Source row `in` scaled across the picture columns first..last, written
+// from the start of the source pixel under `first` on into `buffer` (one
+// of `rows`); gives where column `first` lies in it.
+const uint32_t* ScaleRow(const uint8_t* in, const uint32_t colours[16], int first, int last, uint32_t* buffer) {
   if (column_sources_size == SourceW) {  // 1x: a pixel each
-    for (int o = first; o <= last; ++o) *out++ = colours[in[o] & 15];
-    return;
+    for (int o = first; o <= last; ++o) buffer[o - first] = colours[in[o] & 15];
+    return buffer;
   }
-  // Every column through the table of its weight: no branch per pixel.
-  for (int o = first; o <= last; ++o) {
-    const ColumnSource c = column_sources[o];
-    *out++ = mixes[c.weight][(in[c.from] & 15) * 16 + (in[c.from + c.next] & 15)];
-  }
+  const int from_first = column_from[first], from_last = column_from[last];
+  if (widest_whole <= 4)
+    ScaleSpans<true>(in, colours, from_first, from_last, buffer);
+  else
+    ScaleSpans<false>(in, colours, from_first, from_last, buffer);
+  return buffer + (first - span_start[from_first]);
 }
 
 }  // namespace
@@ -229,6 +278,7 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
   if (r.x1 > r.x2) return r;
   UseMixColours(colours);
   LayOutColumns(layout.picture_w);
+  MixesAt(0);  // every column without a mix writes through it too
   for (int k = 0; k < column_weight_count; ++k) MixesAt(column_weights[k]);
   LayOutAxis(picture_rows, layout.picture_h, SourceH);
   const int width = r.x2 - r.x1 + 1;
@@ -236,13 +286,14 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
 
   // The two source rows scaled last; rows are asked for top to bottom.
   int row_source[2] = {-1, -1};
+  const uint32_t* row_start[2] = {rows[0], rows[1]};
   auto scaled_row = [&](int sy) -> const uint32_t* {
-    if (row_source[0] == sy) return rows[0];
-    if (row_source[1] == sy) return rows[1];
+    if (row_source[0] == sy) return row_start[0];
+    if (row_source[1] == sy) return row_start[1];
     const int slot = row_source[0] < row_source[1] ? 0 : 1;
     row_source[slot] = sy;
-    ScaleRow(screen + sy * SourceW, colours, first, last, rows[slot]);
-    return rows[slot];
+    row_start[slot] = ScaleRow(screen + sy * SourceW, colours, first, last, rows[slot]);
+    return row_start[slot];
   };
 
   // Row by row run: a run of whole rows is one scaled source row copied,

@@ -222,6 +222,7 @@ TEST(SharpScale, EveryPixelIsTheAreaWeightedMixOfWhatItCovers) {
       {640, 480, false, plat::VgaPalette, 10, 10, 20, 20},
       {1280, 1024, true, plat::VgaPalette, 0, 0, 639, 479},
       {3000, 2000, false, plat::VgaPalette, 630, 470, 639, 479},
+      {3600, 2700, false, grey_colours, 300, 200, 340, 230},  // more than four whole pixels to a screen pixel
   };
   const std::vector<uint8_t> screen = PatternScreen(11);
   for (const Case& c : cases) {
