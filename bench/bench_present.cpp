@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform.h"
 #include "platform/sdl/sharp_scale.h"
@@ -45,9 +48,21 @@ const uint8_t* BusyScreen() {
   return screen.data();
 }
 
+// n pixels of one colour, four at a time.
+void FillRow(uint32_t* out, int n, uint32_t colour) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+  for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), four);
+#endif
+  for (; x < n; ++x) out[x] = colour;
+  benchmark::DoNotOptimize(out);
+}
+
 // Nanoseconds to write every pixel of r once, the least any scaler must do:
-// one store a pixel (a plain loop, as a scaler stores its pixels), or with
-// memset (the fastest way to fill memory); the best of a few rounds.
+// a loop of 16-byte stores, four pixels each (the widest store the scaler
+// uses), or memset (the fastest way to fill memory); the best of a few
+// rounds.
 double WriteOnceNs(const plat::TargetRect& r, std::vector<uint32_t>& target, int pitch, bool with_memset) {
   double best = 1e18;
   for (int round = 0; round < 20; ++round) {
@@ -58,8 +73,7 @@ double WriteOnceNs(const plat::TargetRect& r, std::vector<uint32_t>& target, int
         std::memset(row + r.x1, (y + round) & 0xFF, static_cast<size_t>(r.x2 - r.x1 + 1) * sizeof(uint32_t));
         continue;
       }
-      volatile uint32_t* out = row;  // one store a pixel, not turned into a memset
-      for (int x = r.x1; x <= r.x2; ++x) out[x] = static_cast<uint32_t>(x + y + round);
+      FillRow(row + r.x1, r.x2 - r.x1 + 1, static_cast<uint32_t>(y + round));
     }
     benchmark::ClobberMemory();
     best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
@@ -68,7 +82,7 @@ double WriteOnceNs(const plat::TargetRect& r, std::vector<uint32_t>& target, int
 }
 
 // Prints, beside the time, the ratio to writing the same output once with
-// a store a pixel ("to_write_once"; the goal at 1920x1080 is at most 3) and
+// 16-byte stores ("to_write_once"; the goal at 1920x1080 is at most 3) and
 // with memset ("to_memset").
 void Scale(benchmark::State& state, int x1, int y1, int x2, int y2) {
   const Size& size = Sizes[state.range(0)];

@@ -197,17 +197,25 @@ inline void FillPixels(uint32_t* out, uint32_t c, int n) {
 
 // Source pixel by source pixel: its whole columns in one store (or a few),
 // then its mixed column from the table of that weight, written always and
-// kept when there is one: no branch per pixel.
+// kept when there is one: no branch per pixel. A pixel and its right-hand
+// neighbour are read together and name their entry in every table
+// (mixes[0] holds the left one's own colour).
 template <bool UpToFour>
-void ScaleSpans(const uint8_t* in, const uint32_t colours[16], int from_first, int from_last, uint32_t* out) {
-  for (int sx = from_first; sx <= from_last; ++sx) {
+void ScaleSpans(const uint8_t* in, int from_first, int from_last, uint32_t* out) {
+  // The last pixel of the row has no neighbour to read.
+  const int paired_last = std::min(from_last, SourceW - 2);
+  int sx = from_first;
+  for (; sx <= paired_last; ++sx) {
     const SourceSpan span = source_spans[sx];
-    const uint32_t own = in[sx] & 15u;
-    FillPixels<UpToFour>(out, colours[own], span.whole);
+    uint16_t two;
+    std::memcpy(&two, in + sx, sizeof two);
+    const uint32_t pair = (two & 15u) << 4 | (two >> 8 & 15u);
+    FillPixels<UpToFour>(out, mixes[0][pair], span.whole);
     out += span.whole;
-    *out = mixes[span.weight][own * 16 + (in[sx + span.next] & 15u)];
+    *out = mixes[span.weight][pair];
     out += span.mixed;
   }
+  if (sx <= from_last) FillPixels<UpToFour>(out, mixes[0][(in[sx] & 15u) << 4], source_spans[sx].whole);
 }
 
 // Source row `in` scaled across the picture columns first..last, written
@@ -220,9 +228,9 @@ const uint32_t* ScaleRow(const uint8_t* in, const uint32_t colours[16], int firs
   }
   const int from_first = column_from[first], from_last = column_from[last];
   if (widest_whole <= 4)
-    ScaleSpans<true>(in, colours, from_first, from_last, buffer);
+    ScaleSpans<true>(in, from_first, from_last, buffer);
   else
-    ScaleSpans<false>(in, colours, from_first, from_last, buffer);
+    ScaleSpans<false>(in, from_first, from_last, buffer);
   return buffer + (first - span_start[from_first]);
 }
 
