@@ -195,27 +195,41 @@ inline void FillPixels(uint32_t* out, uint32_t c, int n) {
 #endif
 }
 
+// Each source pixel of in[first..last] with its right-hand neighbour as
+// one byte, pixel * 16 + neighbour (0 for the row's last pixel): the entry
+// of the pair in every mix table. Sixteen at a time where the neighbours lie
+// in the row.
+uint8_t pairs[SourceW];
+
+void PairPixels(const uint8_t* in, int first, int last) {
+  int sx = first;
+#if defined(__SSE2__)
+  const __m128i low_nibble = _mm_set1_epi8(15);
+  for (; sx + 16 <= std::min(last + 1, SourceW - 1); sx += 16) {
+    const __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx)), low_nibble);
+    const __m128i next = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx + 1)), low_nibble);
+    // own < 16, so each byte's shift stays in its byte.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + sx), _mm_or_si128(_mm_slli_epi16(own, 4), next));
+  }
+#endif
+  for (; sx <= last; ++sx)
+    pairs[sx] = static_cast<uint8_t>((in[sx] & 15) << 4 | (sx + 1 < SourceW ? in[sx + 1] & 15 : 0));
+}
+
 // Source pixel by source pixel: its whole columns in one store (or a few),
 // then its mixed column from the table of that weight, written always and
-// kept when there is one: no branch per pixel. A pixel and its right-hand
-// neighbour are read together and name their entry in every table
-// (mixes[0] holds the left one's own colour).
+// kept when there is one: no branch per pixel (mixes[0] holds a pixel's own
+// colour).
 template <bool UpToFour>
-void ScaleSpans(const uint8_t* in, int from_first, int from_last, uint32_t* out) {
-  // The last pixel of the row has no neighbour to read.
-  const int paired_last = std::min(from_last, SourceW - 2);
-  int sx = from_first;
-  for (; sx <= paired_last; ++sx) {
+void ScaleSpans(int from_first, int from_last, uint32_t* out) {
+  for (int sx = from_first; sx <= from_last; ++sx) {
     const SourceSpan span = source_spans[sx];
-    uint16_t two;
-    std::memcpy(&two, in + sx, sizeof two);
-    const uint32_t pair = (two & 15u) << 4 | (two >> 8 & 15u);
+    const uint8_t pair = pairs[sx];
     FillPixels<UpToFour>(out, mixes[0][pair], span.whole);
     out += span.whole;
     *out = mixes[span.weight][pair];
     out += span.mixed;
   }
-  if (sx <= from_last) FillPixels<UpToFour>(out, mixes[0][(in[sx] & 15u) << 4], source_spans[sx].whole);
 }
 
 // Source row `in` scaled across the picture columns first..last, written
@@ -227,10 +241,11 @@ const uint32_t* ScaleRow(const uint8_t* in, const uint32_t colours[16], int firs
     return buffer;
   }
   const int from_first = column_from[first], from_last = column_from[last];
+  PairPixels(in, from_first, from_last);
   if (widest_whole <= 4)
-    ScaleSpans<true>(in, from_first, from_last, buffer);
+    ScaleSpans<true>(from_first, from_last, buffer);
   else
-    ScaleSpans<false>(in, from_first, from_last, buffer);
+    ScaleSpans<false>(from_first, from_last, buffer);
   return buffer + (first - span_start[from_first]);
 }
 
