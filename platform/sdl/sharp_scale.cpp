@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -47,10 +50,47 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
   return low | high;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+// The same eight pixels at once, on processors with AVX2 (asked once);
+// gives how many pixels it mixed. (Not on Windows, whose stack does not keep
+// the 32-byte alignment that spilled AVX registers need with GCC.)
+#define KLTT_MIX_AVX2 1
+__attribute__((target("avx2"))) int MixRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out,
+                                                int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i keep = _mm256_set1_epi16(static_cast<int16_t>(256 - weight));
+  const __m256i share = _mm256_set1_epi16(static_cast<int16_t>(weight));
+  const __m256i half = _mm256_set1_epi16(128);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    // Unpacking and packing both work within each 16-byte half, so the
+    // pixels keep their order.
+    const __m256i low =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), keep),
+                                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), share)),
+                                           half),
+                          8);
+    const __m256i high =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), keep),
+                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), share)),
+                                           half),
+                          8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+  }
+  return i;
+}
+#endif
+
 // Two rows mixed pixel by pixel as Mix does; each channel's sum
 // (at most 255 * 256 + 128) fits a 16-bit lane, so four pixels go at once.
 void MixRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, int count) {
   int i = 0;
+#if defined(KLTT_MIX_AVX2)
+  static const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  if (has_avx2) i = MixRowsAvx2(a, b, weight, out, count);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
