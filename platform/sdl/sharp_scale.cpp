@@ -275,11 +275,7 @@ void ScaleSpans(int from_first, int from_last, uint32_t* out) {
 // Source row `in` scaled across the picture columns first..last, written
 // from the start of the source pixel under `first` on into `buffer` (one
 // of `rows`); gives where column `first` lies in it.
-const uint32_t* ScaleRow(const uint8_t* in, const uint32_t colours[16], int first, int last, uint32_t* buffer) {
-  if (column_sources_size == SourceW) {  // 1x: a pixel each
-    for (int o = first; o <= last; ++o) buffer[o - first] = colours[in[o] & 15];
-    return buffer;
-  }
+const uint32_t* ScaleRow(const uint8_t* in, int first, int last, uint32_t* buffer) {
   const int from_first = column_from[first], from_last = column_from[last];
   PairPixels(in, from_first, from_last);
   if (widest_whole <= 4)
@@ -339,6 +335,15 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
                            int x2, int y2, uint32_t* target, int pitch_pixels) {
   const TargetRect r = ScaledRect(layout, x1, y1, x2, y2);
   if (r.x1 > r.x2) return r;
+  if (layout.picture_w == SourceW && layout.picture_h == SourceH) {
+    // 1x: each screen pixel is one window pixel, looked up in place.
+    for (int ty = r.y1; ty <= r.y2; ++ty) {
+      const uint8_t* in = screen + (ty - layout.offset_y) * SourceW + (r.x1 - layout.offset_x);
+      uint32_t* out = target + static_cast<int64_t>(ty) * pitch_pixels + r.x1;
+      for (int i = 0; i <= r.x2 - r.x1; ++i) out[i] = colours[in[i] & 15];
+    }
+    return r;
+  }
   UseMixColours(colours);
   LayOutColumns(layout.picture_w);
   MixesAt(0);  // every column without a mix writes through it too
@@ -355,7 +360,7 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
     if (row_source[1] == sy) return row_start[1];
     const int slot = row_source[0] < row_source[1] ? 0 : 1;
     row_source[slot] = sy;
-    row_start[slot] = ScaleRow(screen + sy * SourceW, colours, first, last, rows[slot]);
+    row_start[slot] = ScaleRow(screen + sy * SourceW, first, last, rows[slot]);
     return row_start[slot];
   };
 
