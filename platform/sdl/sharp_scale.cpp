@@ -176,14 +176,13 @@ const uint32_t* MixesAt(int weight) {
 }
 
 // Every picture column's source pixel, and what each source pixel becomes
-// across the picture: from its first column (span_start) on, `whole`
-// columns of its own colour, then `mixed` (0 or 1) columns that mix it with
-// the pixel `next` (1) further by `weight` (mixes[0] being its own colour).
+// across the picture: from its first column (`start`) on, `whole` columns of
+// its own colour, then, when `weight` is not 0, one column that mixes it
+// with the next pixel by `weight`.
 int16_t column_from[MaxTargetW];
 struct SourceSpan {
+  int32_t start;  // span_start again, beside what the loop reads with it
   int32_t whole;
-  int32_t mixed;
-  int32_t next;
   int32_t weight;
 };
 SourceSpan source_spans[SourceW];
@@ -200,19 +199,22 @@ void LayOutColumns(int size) {
   bool used[257] = {};
   column_weight_count = 0;
   const int limit = std::min(size, MaxTargetW);
-  for (SourceSpan& span : source_spans) span = {0, 0, 0, 0};
+  for (SourceSpan& span : source_spans) span = {0, 0, 0};
   for (int16_t& start : span_start) start = -1;
   widest_whole = 0;
   for (int o = 0; o < limit; ++o) {
     const Sample s = SampleAt(o, size, SourceW);
     column_from[o] = static_cast<int16_t>(s.from);
     SourceSpan& span = source_spans[s.from];
-    if (span_start[s.from] < 0) span_start[s.from] = static_cast<int16_t>(o);
+    if (span_start[s.from] < 0) {
+      span_start[s.from] = static_cast<int16_t>(o);
+      span.start = o;
+    }
     if (s.weight == 0) {
       ++span.whole;
       widest_whole = std::max(widest_whole, span.whole);
     } else {
-      span = {span.whole, 1, 1, s.weight};
+      span.weight = s.weight;
     }
     if (!used[s.weight]) {
       used[s.weight] = true;
@@ -257,18 +259,20 @@ void PairPixels(const uint8_t* in, int first, int last) {
 }
 
 // Source pixel by source pixel: its whole columns in one store (or a few),
-// then its mixed column from the table of that weight, written always and
-// kept when there is one: no branch per pixel (mixes[0] holds a pixel's own
-// colour).
+// then its mixed column from the table of that weight (mixes[0] holds a
+// pixel's own colour), written always: no branch per pixel. Where a pixel
+// has no mixed column that store is the next pixel's first column, which
+// that pixel writes over. Each pixel's place comes from its first column,
+// so no pixel waits for the one before it.
 template <bool UpToFour>
-void ScaleSpans(int from_first, int from_last, uint32_t* out) {
+void ScaleSpans(int from_first, int from_last, uint32_t* buffer) {
+  const int origin = span_start[from_first];
   for (int sx = from_first; sx <= from_last; ++sx) {
     const SourceSpan span = source_spans[sx];
     const uint8_t pair = pairs[sx];
+    uint32_t* const out = buffer + (span.start - origin);
     FillPixels<UpToFour>(out, mixes[0][pair], span.whole);
-    out += span.whole;
-    *out = mixes[span.weight][pair];
-    out += span.mixed;
+    out[span.whole] = mixes[span.weight][pair];
   }
 }
 
