@@ -84,6 +84,9 @@ void TypeWholeLine(benchmark::State& state, const std::string& line, const std::
     benchmark::DoNotOptimize(TypeLine(column, 8, line, course, seconds, errors, false));
     if (errors != 0) state.SkipWithError("the line was not typed right");
   }
+  // Every key typed, for bench/keystroke-instructions, which divides the
+  // instructions spent in TypeLine by it.
+  state.counters["keys"] = static_cast<double>(keys.size() * state.iterations());
   state.counters["keystroke"] = benchmark::Counter(
       static_cast<double>(keys.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -175,4 +175,8 @@ void DrawPageFrame() {
   DrawEmbossed(69, 399, "\0036\003Enter,Page Down => Next", "\0038Enter,Page Down => Next");
   DrawFrame(350, 400, 580, 420, 2, 1);
   DrawEmbossed(389, 399, "\0036\003Page Up => Previous", "\0038Page Up => Previous");
+  // The two labels take the clicks of their keys until the lesson area is
+  // cleared (an exercise, the finger chart, the lesson's end).
+  plat::RegisterClick(50, 400, 270, 420, {PgDnKey});
+  plat::RegisterClick(350, 400, 580, 420, {PgUpKey});
 }

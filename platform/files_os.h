@@ -10,7 +10,7 @@
 
 namespace plat::os {
 
-// Opens `path` with a C stdio mode ("rb", "r+b", "w+b"); always binary, and
+// Opens `path` with a C stdio mode ("rb", "r+b", "w+b", "a+b"); always binary, and
 // shared with other programs that open the same file. nullptr on failure.
 // Only a regular file is opened, and the open never waits: what stands under
 // the name is opened without blocking and looked at before anything is read

@@ -167,7 +167,7 @@ bool PcKeyFromName(const std::string& name, PcKey& key);
 // a highlight bar repainted), and OpenScreen drops them all. Whatever is drawn
 // there again registers again. Where rectangles overlap the newest wins.
 
-constexpr int MaxClickKeys = 4;
+constexpr int MaxClickKeys = 8;  // seven arrows and Enter at most
 struct ClickKeys {
   PcKey keys[MaxClickKeys] = {};
   int count = 0;  // 0: nothing to click there

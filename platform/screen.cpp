@@ -76,20 +76,96 @@ void MarkDirty(int x1, int y1, int x2, int y2) {
   dirty_last = best;
 }
 
-inline void Plot(int x, int y, int colour) {
+// The pixels one drawing operation wrote, marked changed once when it ends
+// (a rectangle per operation, not a mark per pixel).
+struct Extent {
+  int x1 = ScreenWidth, y1 = ScreenHeight, x2 = -1, y2 = -1;
+  void Add(int x, int y) {
+    x1 = std::min(x1, x);
+    y1 = std::min(y1, y);
+    x2 = std::max(x2, x);
+    y2 = std::max(y2, y);
+  }
+  void AddSpan(int xa, int xb, int y) {
+    x1 = std::min(x1, xa);
+    x2 = std::max(x2, xb);
+    y1 = std::min(y1, y);
+    y2 = std::max(y2, y);
+  }
+  void Mark() const {
+    if (x1 <= x2) MarkDirty(x1, y1, x2, y2);
+  }
+};
+
+inline void Plot(Extent& extent, int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return;
   screen_pixels[y * ScreenWidth + x] = static_cast<uint8_t>(colour & 15);
-  MarkDirty(x, y, x, y);
+  extent.Add(x, y);
 }
 
-void HorizontalSpan(int x1, int x2, int y, int colour) {
+void HorizontalSpan(Extent& extent, int x1, int x2, int y, int colour) {
   if (y < 0 || y >= ScreenHeight) return;
   if (x1 > x2) std::swap(x1, x2);
   x1 = std::max(x1, 0);
   x2 = std::min(x2, ScreenWidth - 1);
   if (x1 > x2) return;
   std::memset(&screen_pixels[y * ScreenWidth + x1], colour & 15, static_cast<size_t>(x2 - x1 + 1));
-  MarkDirty(x1, y, x2, y);
+  extent.AddSpan(x1, x2, y);
+}
+
+// A line in the drawing colour and line style, from its left (or top) end.
+void DrawLine(Extent& extent, int x1, int y1, int x2, int y2) {
+  if (x1 > x2 || (x1 == x2 && y1 > y2)) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (y1 == y2) {
+    if (solid_line) {
+      HorizontalSpan(extent, x1, x2, y1, draw_colour);
+      return;
+    }
+    // A patterned row (every glyph row is one): bit i of the pattern is
+    // pixel x1 + i.
+    if (y1 < 0 || y1 >= ScreenHeight) return;
+    uint8_t* row = &screen_pixels[y1 * ScreenWidth];
+    const auto colour = static_cast<uint8_t>(draw_colour);
+    const int first = std::max(x1, 0), last = std::min(x2, ScreenWidth - 1);
+    int drawn_first = ScreenWidth, drawn_last = -1;
+    for (int x = first; x <= last; ++x) {
+      if (!((line_pattern >> ((x - x1) & 15)) & 1)) continue;
+      row[x] = colour;
+      drawn_first = std::min(drawn_first, x);
+      drawn_last = x;
+    }
+    if (drawn_last >= 0) extent.AddSpan(drawn_first, drawn_last, y1);
+    return;
+  }
+  if (x1 == x2 && solid_line) {  // top to bottom
+    if (x1 < 0 || x1 >= ScreenWidth) return;
+    const int first = std::max(y1, 0), last = std::min(y2, ScreenHeight - 1);
+    if (first > last) return;
+    for (int y = first; y <= last; ++y) screen_pixels[y * ScreenWidth + x1] = static_cast<uint8_t>(draw_colour);
+    extent.Add(x1, first);
+    extent.Add(x1, last);
+    return;
+  }
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  int x = x1, y = y1;
+  for (unsigned i = 0;; ++i) {
+    if (solid_line || (line_pattern >> (i & 15)) & 1) Plot(extent, x, y, draw_colour);
+    if (x == x2 && y == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
 }
 
 // Angle of (dx, dy) in whole degrees counter-clockwise from 3 o'clock, 0..359
@@ -189,47 +265,33 @@ const uint8_t* ScreenPixels() { return screen_pixels; }
 void Bar(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  for (int y = std::max(y1, 0); y <= std::min(y2, ScreenHeight - 1); ++y) HorizontalSpan(x1, x2, y, fill_colour);
+  Extent extent;
+  for (int y = std::max(y1, 0); y <= std::min(y2, ScreenHeight - 1); ++y)
+    HorizontalSpan(extent, x1, x2, y, fill_colour);
+  extent.Mark();
   ForgetClicks(x1, y1, x2, y2);  // whatever was clickable there is gone
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
-  Line(x1, y1, x2, y1);
-  Line(x2, y1, x2, y2);
-  Line(x2, y2, x1, y2);
-  Line(x1, y2, x1, y1);
+  Extent extent;
+  DrawLine(extent, x1, y1, x2, y1);
+  DrawLine(extent, x2, y1, x2, y2);
+  DrawLine(extent, x2, y2, x1, y2);
+  DrawLine(extent, x1, y2, x1, y1);
+  extent.Mark();
 }
 
 void Line(int x1, int y1, int x2, int y2) {
-  // Patterns run from left to right (top to bottom for vertical lines).
-  if (x1 > x2 || (x1 == x2 && y1 > y2)) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  if (y1 == y2 && solid_line) {
-    HorizontalSpan(x1, x2, y1, draw_colour);
-    return;
-  }
-  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  int x = x1, y = y1;
-  for (unsigned i = 0;; ++i) {
-    if (solid_line || (line_pattern >> (i & 15)) & 1) Plot(x, y, draw_colour);
-    if (x == x2 && y == y2) break;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  Extent extent;
+  DrawLine(extent, x1, y1, x2, y2);
+  extent.Mark();
 }
 
-void PutPixel(int x, int y, int colour) { Plot(x, y, colour); }
+void PutPixel(int x, int y, int colour) {
+  Extent extent;
+  Plot(extent, x, y, colour);
+  extent.Mark();
+}
 
 int GetPixel(int x, int y) {
   if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
@@ -238,32 +300,54 @@ int GetPixel(int x, int y) {
 
 void FillPolygon(const Point* points, int count) {
   if (count < 2) return;
-  int min_y = points[0].y, max_y = points[0].y;
-  for (int i = 1; i < count; ++i) {
-    min_y = std::min(min_y, points[i].y);
-    max_y = std::max(max_y, points[i].y);
+  // The edges that are not horizontal, each covering the rows [top, bottom).
+  struct Edge {
+    int top_x, top_y, bottom_x, bottom_y;
+  };
+  constexpr int SmallCount = 16;  // the panels' bevels have four corners
+  Edge small_edges[SmallCount];
+  double small_xs[SmallCount];
+  std::vector<Edge> big_edges;
+  std::vector<double> big_xs;
+  Edge* edges = small_edges;
+  double* xs = small_xs;
+  if (count > SmallCount) {
+    big_edges.resize(static_cast<size_t>(count));
+    big_xs.resize(static_cast<size_t>(count));
+    edges = big_edges.data();
+    xs = big_xs.data();
   }
-  // Scanlines through pixel rows; an edge covers the rows [top, bottom).
-  std::vector<double> xs;
+  int edge_count = 0;
+  int min_y = points[0].y, max_y = points[0].y;
+  for (int i = 0; i < count; ++i) {
+    const Point a = points[i], b = points[(i + 1) % count];
+    min_y = std::min(min_y, a.y);
+    max_y = std::max(max_y, a.y);
+    if (a.y == b.y) continue;
+    const Point top = a.y < b.y ? a : b, bottom = a.y < b.y ? b : a;
+    edges[edge_count++] = {top.x, top.y, bottom.x, bottom.y};
+  }
+  Extent extent;
   for (int y = std::max(min_y, 0); y <= std::min(max_y, ScreenHeight - 1); ++y) {
-    xs.clear();
-    for (int i = 0; i < count; ++i) {
-      const Point a = points[i], b = points[(i + 1) % count];
-      if (a.y == b.y) continue;
-      const Point top = a.y < b.y ? a : b, bottom = a.y < b.y ? b : a;
-      if (y < top.y || y >= bottom.y) continue;
-      xs.push_back(top.x + static_cast<double>(y - top.y) * (bottom.x - top.x) / (bottom.y - top.y));
+    int n = 0;
+    for (int i = 0; i < edge_count; ++i) {
+      const Edge& e = edges[i];
+      if (y < e.top_y || y >= e.bottom_y) continue;
+      const double x = e.top_x + static_cast<double>(y - e.top_y) * (e.bottom_x - e.top_x) / (e.bottom_y - e.top_y);
+      int k = n++;
+      for (; k > 0 && xs[k - 1] > x; --k) xs[k] = xs[k - 1];  // kept in order as they come
+      xs[k] = x;
     }
-    std::sort(xs.begin(), xs.end());
-    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-      HorizontalSpan(static_cast<int>(std::ceil(xs[i] - 1e-9)), static_cast<int>(std::floor(xs[i + 1] + 1e-9)), y,
-                     fill_colour);
+    for (int i = 0; i + 1 < n; i += 2) {
+      HorizontalSpan(extent, static_cast<int>(std::ceil(xs[i] - 1e-9)), static_cast<int>(std::floor(xs[i + 1] + 1e-9)),
+                     y, fill_colour);
     }
   }
   for (int i = 0; i < count; ++i) {
     const Point a = points[i], b = points[(i + 1) % count];
-    Line(a.x, a.y, b.x, b.y);
+    DrawLine(extent, a.x, a.y, b.x, b.y);
   }
+  extent.Mark();
 }
 
 void PieSlice(int cx, int cy, int start_deg, int end_deg, int radius) {
@@ -271,6 +355,7 @@ void PieSlice(int cx, int cy, int start_deg, int end_deg, int radius) {
   // The inside: every pixel within the circle's own outline whose angle lies
   // in the sector.
   std::vector<int> left(2 * radius + 1, 1 << 20), right(2 * radius + 1, -(1 << 20));
+  Extent extent;
   ForCirclePoints(radius, [&](int dx, int dy) {
     left[dy + radius] = std::min(left[dy + radius], dx);
     right[dy + radius] = std::max(right[dy + radius], dx);
@@ -278,9 +363,10 @@ void PieSlice(int cx, int cy, int start_deg, int end_deg, int radius) {
   for (int dy = -radius; dy <= radius; ++dy) {
     for (int dx = left[dy + radius]; dx <= right[dy + radius]; ++dx) {
       if ((dx == 0 && dy == 0) || AngleInRange(AngleOf(dx, dy), start_deg, end_deg))
-        Plot(cx + dx, cy + dy, fill_colour);
+        Plot(extent, cx + dx, cy + dy, fill_colour);
     }
   }
+  extent.Mark();
   Arc(cx, cy, start_deg, end_deg, radius);
   const double s = start_deg * M_PI / 180.0, e = end_deg * M_PI / 180.0;
   Line(cx, cy, cx + static_cast<int>(std::lround(radius * std::cos(s))),
@@ -291,9 +377,11 @@ void PieSlice(int cx, int cy, int start_deg, int end_deg, int radius) {
 
 void Arc(int cx, int cy, int start_deg, int end_deg, int radius) {
   if (radius < 0) return;
+  Extent extent;
   ForCirclePoints(radius, [&](int dx, int dy) {
-    if (AngleInRange(AngleOf(dx, dy), start_deg, end_deg)) Plot(cx + dx, cy + dy, draw_colour);
+    if (AngleInRange(AngleOf(dx, dy), start_deg, end_deg)) Plot(extent, cx + dx, cy + dy, draw_colour);
   });
+  extent.Mark();
 }
 
 // ---------------------------------------------------------------------------
@@ -315,8 +403,11 @@ void GetImage(int x1, int y1, int x2, int y2, SavedImage& image) {
 }
 
 void PutImage(int x, int y, const SavedImage& image) {
+  Extent extent;
   for (int j = 0; j < image.height; ++j)
-    for (int i = 0; i < image.width; ++i) Plot(x + i, y + j, image.pixels[static_cast<size_t>(j) * image.width + i]);
+    for (int i = 0; i < image.width; ++i)
+      Plot(extent, x + i, y + j, image.pixels[static_cast<size_t>(j) * image.width + i]);
+  extent.Mark();
   // An area put back takes no clicks of what stood over it; what the saved
   // image itself showed registers again when it is drawn again.
   if (image.width > 0 && image.height > 0) ForgetClicks(x, y, x + image.width - 1, y + image.height - 1);

@@ -75,6 +75,7 @@ void ReportOneStudent() {
   DrawEtchedHLine(170, 323, 270);
   DrawPanel(270, 335, 340, 360, 1, 2, 5);
   DrawMarkup(297, 336, "Ok", false);
+  plat::RegisterClick(270, 335, 340, 360, {EnterKey});  // any key closes the window
   uint8_t code;
   ReadKeyCode(code);
   ButtonPressed = 1;

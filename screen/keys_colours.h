@@ -48,6 +48,9 @@ constexpr plat::PcKey UpKey = {0, KeyUp};
 constexpr plat::PcKey DownKey = {0, KeyDown};
 constexpr plat::PcKey PgUpKey = {0, KeyPgUp};
 constexpr plat::PcKey PgDnKey = {0, KeyPgDn};
+constexpr plat::PcKey LeftKey = {0, KeyLeft};
+constexpr plat::PcKey RightKey = {0, KeyRight};
+constexpr plat::PcKey SpaceKey = {' ', 57};
 
 // The 16 colours of the screen, as SetColour, FillBox and the pixels take them.
 enum Colour : uint8_t {

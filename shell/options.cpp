@@ -27,6 +27,20 @@ void DrawSwatch(int c) {
   DrawFrame(97 + 30 * c, 197, 123 + 30 * c, 223, 2, 0);
 }
 
+// A click on swatch i is the arrows that take the mark there from swatch
+// `chosen` the short way round, and Enter.
+void RegisterSwatchClicks(int chosen) {
+  for (int i = 0; i <= 14; ++i) {
+    const int right = (i - chosen + 15) % 15;
+    const bool go_right = right <= 7;
+    plat::ClickKeys keys;
+    for (int k = 0; k < (go_right ? right : 15 - right); ++k) keys.keys[keys.count++] = go_right ? RightKey : LeftKey;
+    keys.keys[keys.count++] = EnterKey;
+    const int x = 100 + 30 * i;
+    plat::RegisterClick(x - 3, 197, x + 23, 223, keys);
+  }
+}
+
 // The chosen swatch sinks and gets a light grey rim.
 void MarkSwatch(int c) {
   const int x = 100 + 30 * c;
@@ -108,6 +122,7 @@ void ChooseMenuColour() {
   for (int i = 0; i <= 14; ++i) DrawSwatch(i);
   int c = MenuColour <= 14 ? MenuColour : 0;
   MarkSwatch(c);
+  RegisterSwatchClicks(c);
   DrawFrame(217, 233, 423, 263, 2, 0);
   DrawFrame(221, 237, 419, 259, 2, 1);
   FillBox(222, 238, 418, 258, c);
@@ -127,6 +142,7 @@ void ChooseMenuColour() {
     c = code == KeyLeft ? (c == 0 ? 14 : c - 1) : (c == 14 ? 0 : c + 1);
     MenuColour = static_cast<uint8_t>(c);
     MarkSwatch(c);
+    RegisterSwatchClicks(c);
     FillBox(222, 238, 418, 258, c);
   }
   FillBox(90, 150, 550, 275, LightGrey);

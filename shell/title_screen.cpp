@@ -51,7 +51,10 @@ void ShowTitleScreen(int x, int y) {
   // The credit in light cyan under a black copy one pixel right and down.
   DrawEmbossed(x + 19, y + 224, "\0032\x03\x01" + MakerCreditLine(), "\0030\x01" + MakerCreditLine());
 
-  ReadKeyCode(LastKey);  // any key; it goes no further
+  // Any key, or a click anywhere (as Space); it goes no further. The main
+  // screen drawn over the whole screen takes the click away.
+  plat::RegisterClick(0, 0, plat::MaxX(), plat::MaxY(), {SpaceKey});
+  ReadKeyCode(LastKey);
 }
 
 void DrawMainScreen() {

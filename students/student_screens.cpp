@@ -80,6 +80,7 @@ void DrawNameWindow(int x, int y, const std::string& title, const std::string& l
   DrawFrame(x + 8, y + 35, x + 290, y + 88, 2, 1);
   DrawFrame(x + 8, y + 93, x + 290, y + 114, 2, 1);
   DrawEmbossed(x + 80, y + 93, Tis(" Esc : ไทย-อังกฤษ"), Tis("\0038 Esc : ไทย-อังกฤษ"));
+  plat::RegisterClick(x + 8, y + 93, x + 290, y + 114, {EscKey});  // the hint takes its key's click
   DrawEmbossed(x + 19, y + 51, label_white, label_brown);
   DrawFrame(x + 80, y + 49, x + 281, y + 75, 1, 1);
   FillBox(x + 81, y + 50, x + 280, y + 74, FieldColour);

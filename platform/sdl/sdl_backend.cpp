@@ -46,11 +46,9 @@ struct Display {
   uint32_t colours[16] = {};  // the palette in the window surface's pixel format
   bool fullscreen = false;
   bool stale = true;  // the surface does not hold the screen yet: scale all of it
-  // The window opens hidden and is shown with its first frame; that frame
-  // goes out when the window is first exposed (or after a short wait).
+  // The window opens hidden and is shown with its first frame, which goes
+  // out as soon as it is mapped (an expose later sends all of it again).
   bool shown = false;
-  bool awaiting_expose = false;
-  uint64_t shown_at_ms = 0;
   // Window rectangles scaled but not yet sent; all of it once they run out.
   static constexpr int MaxPending = 16;
   SDL_Rect pending[MaxPending] = {};
@@ -64,10 +62,8 @@ Display display;
 // --integer: whole-number scaling only. A setting of the program, kept when
 // the window closes.
 bool whole_scaling_only = false;
-
-// How long a shown window waits for its first expose before its first frame
-// goes out anyway.
-constexpr uint64_t ExposeWaitMs = 200;
+// --fullscreen: the window opens in full screen.
+bool start_fullscreen = false;
 
 // Fetches the window surface after a change of size and lays the screen out
 // in it: the largest 4:3 picture (or whole multiple), centred on black.
@@ -150,54 +146,60 @@ void Present(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
 void ShowPending() {
   if (!display.pending_all && display.pending_count == 0) return;
   if (display.window == nullptr) return;
-  if (!display.shown) {
-    SDL_ShowWindow(display.window);
+  const bool first = !display.shown;
+  if (first) {
+    SDL_ShowWindow(display.window);  // returns once the window is mapped
     display.shown = true;
-    display.awaiting_expose = true;
-    display.shown_at_ms = SDL_GetTicks64();
   }
-  if (display.awaiting_expose) return;
   if (display.pending_all)
     SDL_UpdateWindowSurface(display.window);
   else
     SDL_UpdateWindowSurfaceRects(display.window, display.pending, display.pending_count);
   display.pending_all = false;
   display.pending_count = 0;
+  // What the first frame does not need waits until it is out: the window
+  // manager's round trips for the minimum size.
+  if (first) SDL_SetWindowMinimumSize(display.window, ScreenWidth, ScreenHeight);
 }
 
 // The window's size changed, or its contents were lost (exposed): all of it
-// again, once. The first expose of a new window lets its first frame out.
-void ShowAll(bool resized, bool exposed) {
+// again, once.
+void ShowAll(bool resized) {
   if (resized) display.surface = nullptr;
   if (!EnsureSurface()) return;
   ScaleAllIfStale();
   display.pending_all = true;
-  if (exposed) display.awaiting_expose = false;
   ShowPending();
 }
 
 // SDL asks the window manager for full screen; without one (a bare X
 // server) it only moves the window and cannot put it back, so the window is
 // made to cover the display by hand.
-void ToggleFullscreen() {
+void SetFullscreen(bool on) {
+  if (on == display.fullscreen) return;
   const bool managed = WindowManagerPresent(display.window);
-  if (!display.fullscreen) {
+  if (on) {
     SDL_GetWindowPosition(display.window, &display.windowed.x, &display.windowed.y);
     SDL_GetWindowSize(display.window, &display.windowed.w, &display.windowed.h);
   }
-  display.fullscreen = !display.fullscreen;
+  display.fullscreen = on;
   if (managed) {
-    SDL_SetWindowFullscreen(display.window, display.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowFullscreen(display.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   } else {
     // No window manager: the window itself covers the display and goes back.
     SDL_Rect bounds = display.windowed;
     const int index = SDL_GetWindowDisplayIndex(display.window);
-    if (display.fullscreen && SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) bounds = display.windowed;
-    SDL_SetWindowBordered(display.window, display.fullscreen ? SDL_FALSE : SDL_TRUE);
+    if (on && SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0) bounds = display.windowed;
+    SDL_SetWindowBordered(display.window, on ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowPosition(display.window, bounds.x, bounds.y);
     SDL_SetWindowSize(display.window, bounds.w, bounds.h);
   }
-  ShowAll(true, false);
+  display.surface = nullptr;  // another size: fetched and laid out again
+}
+
+void ToggleFullscreen() {
+  SetFullscreen(!display.fullscreen);
+  ShowAll(true);
 }
 
 void OpenWindow() {
@@ -212,13 +214,23 @@ void OpenWindow() {
     std::fprintf(stderr, "kltt: cannot open the 640x480 screen: %s\n", SDL_GetError());
     std::exit(1);
   }
-  // The largest whole scale that fits the desktop, leaving room for the
-  // window's title bar.
+  // The largest whole scale that fits the desktop's usable area (without
+  // its panels), leaving room for the window's title bar. The desktop's size
+  // is known already; the usable area costs the window manager a round trip,
+  // asked only when panels could change the answer.
+  constexpr int TitleBarAllowance = 48;
+  constexpr int PanelAllowance = 100;  // panels and docks on a side take at most this
+  auto fitting = [](int w, int h) {
+    return std::max(1, std::min(w / ScreenWidth, (h - TitleBarAllowance) / ScreenHeight));
+  };
   int scale = 1;
+  SDL_DisplayMode desktop;
+  const bool known = SDL_GetDesktopDisplayMode(0, &desktop) == 0;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    constexpr int TitleBarAllowance = 48;
-    scale = std::max(1, std::min(usable.w / ScreenWidth, (usable.h - TitleBarAllowance) / ScreenHeight));
+  if (known && fitting(desktop.w, desktop.h) == fitting(desktop.w - PanelAllowance, desktop.h - PanelAllowance)) {
+    scale = fitting(desktop.w, desktop.h);
+  } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = fitting(usable.w, usable.h);
   }
   display.window =
       SDL_CreateWindow("Kelvarind Typing Tutor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
@@ -227,7 +239,6 @@ void OpenWindow() {
     std::fprintf(stderr, "kltt: cannot open the 640x480 screen: %s\n", SDL_GetError());
     std::exit(1);
   }
-  SDL_SetWindowMinimumSize(display.window, ScreenWidth, ScreenHeight);
   // Keys are read as physical keys; no input method gets in between. Only
   // button presses of the mouse matter: its moves wake nobody.
   SDL_StopTextInput();
@@ -237,6 +248,9 @@ void OpenWindow() {
   SDL_EventState(SDL_FINGERMOTION, SDL_IGNORE);
   display.surface = nullptr;
   display.shown = false;
+  // kltt --fullscreen: full screen before the first frame, which then goes
+  // out at the desktop's size.
+  if (start_fullscreen) SetFullscreen(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -320,10 +334,10 @@ void HandleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          ShowAll(true, false);
+          ShowAll(true);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-          ShowAll(false, true);
+          ShowAll(false);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           typematic.held = -1;
@@ -357,12 +371,10 @@ void WaitEvents(uint64_t deadline_ms, bool stop_on_key) {
     const uint64_t now = SDL_GetTicks64();
     RunTypematic(now);
     CloseIdleSpeaker(now);
-    if (display.awaiting_expose && now >= display.shown_at_ms + ExposeWaitMs) ShowAll(false, true);
     if (stop_on_key && (buffer.count > 0 || quit)) return;
     if (now >= deadline_ms) return;
     uint64_t wake = deadline_ms;
     if (typematic.held >= 0) wake = std::min(wake, typematic.next_ms);
-    if (display.awaiting_expose) wake = std::min(wake, display.shown_at_ms + ExposeWaitMs);
     wake = std::min(wake, SpeakerIdleDeadline());
     const int timeout = wake == Forever ? -1 : static_cast<int>(std::max<uint64_t>(1, wake - now));
     if (SDL_WaitEventTimeout(&event, timeout)) HandleEvent(event);
@@ -609,17 +621,14 @@ void SetSdlWholeScalingOnly(bool whole_only) {
   display.surface = nullptr;
 }
 
-void ShowSdlPresented() {
-  // No expose to wait for: a benchmark sends at once.
-  if (!display.shown) ShowPending();
-  display.awaiting_expose = false;
-  ShowPending();
-}
+void SetSdlStartFullscreen(bool fullscreen) { start_fullscreen = fullscreen; }
+
+void ShowSdlPresented() { ShowPending(); }
 
 void SetSdlWindowSize(int width, int height) {
   if (display.window == nullptr) return;
   SDL_SetWindowSize(display.window, width, height);
-  ShowAll(true, true);
+  ShowAll(true);
 }
 
 namespace {

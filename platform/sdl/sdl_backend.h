@@ -13,6 +13,10 @@ bool SdlVideoAvailable();
 // (platform/sdl/sharp_scale.h).
 void SetSdlWholeScalingOnly(bool whole_only);
 
+// kltt --fullscreen: the window opens in full screen at the desktop's size
+// (Alt+Enter goes back to a window).
+void SetSdlStartFullscreen(bool fullscreen);
+
 // Benchmarks: sends what the last presents scaled, as a wait would, and
 // sizes the window.
 void ShowSdlPresented();

@@ -3,6 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#include <immintrin.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -43,10 +50,244 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
   return low | high;
 }
 
-// Column samples and two horizontally scaled source rows of the rectangle
-// being scaled (one caller at a time).
-Sample column[MaxTargetW];
-uint32_t rows[2][MaxTargetW];
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+// The same eight pixels at once, on processors with AVX2 (asked once);
+// gives how many pixels it mixed. (Not on Windows, whose stack does not keep
+// the 32-byte alignment that spilled AVX registers need with GCC.)
+#define KLTT_MIX_AVX2 1
+__attribute__((target("avx2"))) int MixRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out,
+                                                int count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i keep = _mm256_set1_epi16(static_cast<int16_t>(256 - weight));
+  const __m256i share = _mm256_set1_epi16(static_cast<int16_t>(weight));
+  const __m256i half = _mm256_set1_epi16(128);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    // Unpacking and packing both work within each 16-byte half, so the
+    // pixels keep their order.
+    const __m256i low =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), keep),
+                                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), share)),
+                                           half),
+                          8);
+    const __m256i high =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), keep),
+                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), share)),
+                                           half),
+                          8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+  }
+  return i;
+}
+#endif
+
+// Two rows mixed pixel by pixel as Mix does; each channel's sum
+// (at most 255 * 256 + 128) fits a 16-bit lane, so four pixels go at once.
+void MixRows(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out, int count) {
+  int i = 0;
+#if defined(KLTT_MIX_AVX2)
+  static const bool has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  if (has_avx2) i = MixRowsAvx2(a, b, weight, out, count);
+#endif
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+  const __m128i share = _mm_set1_epi16(static_cast<int16_t>(weight));
+  const __m128i half = _mm_set1_epi16(128);
+  auto mixed = [&](__m128i x, __m128i y) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, keep), _mm_mullo_epi16(y, share)), half), 8);
+  };
+  for (; i + 4 <= count; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i low = mixed(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+    const __m128i high = mixed(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+#endif
+  for (; i < count; ++i) out[i] = Mix(a[i], b[i], weight);
+}
+
+// The picture cut into runs along one axis: a run of whole pixels all taken
+// from one source pixel, or one pixel that straddles the edge between two
+// and mixes them.
+struct Run {
+  int start;   // the first picture pixel
+  int length;  // pixels (1 when mixed)
+  Sample sample;
+};
+
+// The runs of a picture `size` pixels long over `source` pixels, and for
+// each picture pixel the run that holds it.
+struct Axis {
+  int size = 0;
+  int run_count = 0;
+  Run runs[MaxTargetW];
+  int run_of[MaxTargetW];
+};
+
+void LayOutAxis(Axis& axis, int size, int source) {
+  if (axis.size == size) return;
+  axis.size = size;
+  axis.run_count = 0;
+  const int limit = std::min(size, MaxTargetW);
+  for (int o = 0; o < limit; ++o) {
+    const Sample s = SampleAt(o, size, source);
+    Run* last = axis.run_count > 0 ? &axis.runs[axis.run_count - 1] : nullptr;
+    if (last != nullptr && s.weight == 0 && last->sample.weight == 0 && last->sample.from == s.from) {
+      ++last->length;
+    } else {
+      axis.runs[axis.run_count++] = {o, 1, s};
+    }
+    axis.run_of[o] = axis.run_count - 1;
+  }
+}
+
+// The row runs of the current layout, the colours of every mix the
+// columns need (by weight, [a * 16 + b]), and two horizontally scaled
+// source rows of the rectangle being scaled (one caller at a time).
+Axis picture_rows;
+uint32_t mixes[257][256];
+bool mix_ready[257];
+uint32_t mix_colours[16];
+// Room past a row's end for the four-pixel stores of ScaleRow.
+constexpr int RowSlack = 8;
+uint32_t rows[2][MaxTargetW + RowSlack];
+
+// The mixes of these colours, made afresh when they change.
+void UseMixColours(const uint32_t colours[16]) {
+  if (std::equal(colours, colours + 16, mix_colours)) return;
+  std::copy(colours, colours + 16, mix_colours);
+  std::fill(std::begin(mix_ready), std::end(mix_ready), false);
+}
+
+// The mixes at `weight`, ready in mixes[weight].
+const uint32_t* MixesAt(int weight) {
+  uint32_t* table = mixes[weight];
+  if (!mix_ready[weight]) {
+    for (int a = 0; a < 16; ++a)
+      for (int b = 0; b < 16; ++b)
+        table[a * 16 + b] = Mix(mix_colours[a], mix_colours[b], static_cast<uint32_t>(weight));
+    mix_ready[weight] = true;
+  }
+  return table;
+}
+
+// Every picture column's source pixel, and what each source pixel becomes
+// across the picture: from its first column (`start`) on, `whole` columns of
+// its own colour, then, when `weight` is not 0, one column that mixes it
+// with the next pixel by `weight`.
+int16_t column_from[MaxTargetW];
+struct SourceSpan {
+  int32_t start;  // span_start again, beside what the loop reads with it
+  int32_t whole;
+  int32_t weight;
+};
+SourceSpan source_spans[SourceW];
+int16_t span_start[SourceW];
+int widest_whole = 0;  // the most whole columns of any source pixel
+int column_sources_size = 0;
+// The weights the columns use, each once.
+int column_weights[257];
+int column_weight_count = 0;
+
+void LayOutColumns(int size) {
+  if (column_sources_size == size) return;
+  column_sources_size = size;
+  bool used[257] = {};
+  column_weight_count = 0;
+  const int limit = std::min(size, MaxTargetW);
+  for (SourceSpan& span : source_spans) span = {0, 0, 0};
+  for (int16_t& start : span_start) start = -1;
+  widest_whole = 0;
+  for (int o = 0; o < limit; ++o) {
+    const Sample s = SampleAt(o, size, SourceW);
+    column_from[o] = static_cast<int16_t>(s.from);
+    SourceSpan& span = source_spans[s.from];
+    if (span_start[s.from] < 0) {
+      span_start[s.from] = static_cast<int16_t>(o);
+      span.start = o;
+    }
+    if (s.weight == 0) {
+      ++span.whole;
+      widest_whole = std::max(widest_whole, span.whole);
+    } else {
+      span.weight = s.weight;
+    }
+    if (!used[s.weight]) {
+      used[s.weight] = true;
+      column_weights[column_weight_count++] = s.weight;
+    }
+  }
+}
+
+// n pixels of colour c from out on (n at most 4 when UpToFour); may write
+// up to four more after them.
+template <bool UpToFour>
+inline void FillPixels(uint32_t* out, uint32_t c, int n) {
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+  if (!UpToFour)
+    for (int k = 4; k < n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four);
+#else
+  for (int k = 0; k < n; ++k) out[k] = c;
+#endif
+}
+
+// Each source pixel of in[first..last] with its right-hand neighbour as
+// one byte, pixel * 16 + neighbour (0 for the row's last pixel): the entry
+// of the pair in every mix table. Sixteen at a time where the neighbours lie
+// in the row.
+uint8_t pairs[SourceW];
+
+void PairPixels(const uint8_t* in, int first, int last) {
+  int sx = first;
+#if defined(__SSE2__)
+  const __m128i low_nibble = _mm_set1_epi8(15);
+  for (; sx + 16 <= std::min(last + 1, SourceW - 1); sx += 16) {
+    const __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx)), low_nibble);
+    const __m128i next = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx + 1)), low_nibble);
+    // own < 16, so each byte's shift stays in its byte.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + sx), _mm_or_si128(_mm_slli_epi16(own, 4), next));
+  }
+#endif
+  for (; sx <= last; ++sx)
+    pairs[sx] = static_cast<uint8_t>((in[sx] & 15) << 4 | (sx + 1 < SourceW ? in[sx + 1] & 15 : 0));
+}
+
+// Source pixel by source pixel: its whole columns in one store (or a few),
+// then its mixed column from the table of that weight (mixes[0] holds a
+// pixel's own colour), written always: no branch per pixel. Where a pixel
+// has no mixed column that store is the next pixel's first column, which
+// that pixel writes over. Each pixel's place comes from its first column,
+// so no pixel waits for the one before it.
+template <bool UpToFour>
+void ScaleSpans(int from_first, int from_last, uint32_t* buffer) {
+  const int origin = span_start[from_first];
+  for (int sx = from_first; sx <= from_last; ++sx) {
+    const SourceSpan span = source_spans[sx];
+    const uint8_t pair = pairs[sx];
+    uint32_t* const out = buffer + (span.start - origin);
+    FillPixels<UpToFour>(out, mixes[0][pair], span.whole);
+    out[span.whole] = mixes[span.weight][pair];
+  }
+}
+
+// Source row `in` scaled across the picture columns first..last, written
+// from the start of the source pixel under `first` on into `buffer` (one
+// of `rows`); gives where column `first` lies in it.
+const uint32_t* ScaleRow(const uint8_t* in, int first, int last, uint32_t* buffer) {
+  const int from_first = column_from[first], from_last = column_from[last];
+  PairPixels(in, from_first, from_last);
+  if (widest_whole <= 4)
+    ScaleSpans<true>(from_first, from_last, buffer);
+  else
+    ScaleSpans<false>(from_first, from_last, buffer);
+  return buffer + (first - span_start[from_first]);
+}
 
 }  // namespace
 
@@ -89,7 +330,7 @@ TargetRect ScaledRect(const ScaleLayout& layout, int x1, int y1, int x2, int y2)
   r.x2 = layout.offset_x + last(x2, layout.picture_w, SourceW);
   r.y2 = layout.offset_y + last(y2, layout.picture_h, SourceH);
   r.x2 = std::min({r.x2, layout.target_w - 1, MaxTargetW - 1});
-  r.y2 = std::min(r.y2, layout.target_h - 1);
+  r.y2 = std::min({r.y2, layout.target_h - 1, MaxTargetW - 1});
   if (r.x1 > r.x2 || r.y1 > r.y2) return {0, 0, -1, -1};
   return r;
 }
@@ -98,37 +339,55 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
                            int x2, int y2, uint32_t* target, int pitch_pixels) {
   const TargetRect r = ScaledRect(layout, x1, y1, x2, y2);
   if (r.x1 > r.x2) return r;
+  if (layout.picture_w == SourceW && layout.picture_h == SourceH) {
+    // 1x: each screen pixel is one window pixel, looked up in place.
+    for (int ty = r.y1; ty <= r.y2; ++ty) {
+      const uint8_t* in = screen + (ty - layout.offset_y) * SourceW + (r.x1 - layout.offset_x);
+      uint32_t* out = target + static_cast<int64_t>(ty) * pitch_pixels + r.x1;
+      for (int i = 0; i <= r.x2 - r.x1; ++i) out[i] = colours[in[i] & 15];
+    }
+    return r;
+  }
+  UseMixColours(colours);
+  LayOutColumns(layout.picture_w);
+  MixesAt(0);  // every column without a mix writes through it too
+  for (int k = 0; k < column_weight_count; ++k) MixesAt(column_weights[k]);
+  LayOutAxis(picture_rows, layout.picture_h, SourceH);
   const int width = r.x2 - r.x1 + 1;
-  for (int i = 0; i < width; ++i) column[i] = SampleAt(r.x1 - layout.offset_x + i, layout.picture_w, SourceW);
+  const int first = r.x1 - layout.offset_x, last = r.x2 - layout.offset_x;
 
   // The two source rows scaled last; rows are asked for top to bottom.
   int row_source[2] = {-1, -1};
+  const uint32_t* row_start[2] = {rows[0], rows[1]};
   auto scaled_row = [&](int sy) -> const uint32_t* {
-    if (row_source[0] == sy) return rows[0];
-    if (row_source[1] == sy) return rows[1];
+    if (row_source[0] == sy) return row_start[0];
+    if (row_source[1] == sy) return row_start[1];
     const int slot = row_source[0] < row_source[1] ? 0 : 1;
     row_source[slot] = sy;
-    const uint8_t* in = screen + sy * SourceW;
-    uint32_t* out = rows[slot];
-    for (int i = 0; i < width; ++i) {
-      const Sample s = column[i];
-      const uint32_t c = colours[in[s.from] & 15];
-      out[i] = s.weight == 0 ? c : Mix(c, colours[in[s.from + 1] & 15], static_cast<uint32_t>(s.weight));
-    }
-    return out;
+    row_start[slot] = ScaleRow(screen + sy * SourceW, first, last, rows[slot]);
+    return row_start[slot];
   };
 
-  for (int ty = r.y1; ty <= r.y2; ++ty) {
-    const Sample s = SampleAt(ty - layout.offset_y, layout.picture_h, SourceH);
-    uint32_t* out = target + static_cast<int64_t>(ty) * pitch_pixels + r.x1;
-    const uint32_t* a = scaled_row(s.from);
-    if (s.weight == 0) {
-      std::memcpy(out, a, static_cast<size_t>(width) * sizeof(uint32_t));
+  // Row by row run: a run of whole rows is one scaled source row copied,
+  // a straddling row two of them mixed.
+  const int py1 = r.y1 - layout.offset_y, py2 = r.y2 - layout.offset_y;
+  int py = py1;
+  for (int k = picture_rows.run_of[py1]; py <= py2; ++k) {
+    const Run& run = picture_rows.runs[k];
+    const int end = std::min(run.start + run.length - 1, py2);
+    const uint32_t* a = scaled_row(run.sample.from);
+    if (run.sample.weight == 0) {
+      for (; py <= end; ++py) {
+        uint32_t* out = target + static_cast<int64_t>(py + layout.offset_y) * pitch_pixels + r.x1;
+        std::memcpy(out, a, static_cast<size_t>(width) * sizeof(uint32_t));
+      }
       continue;
     }
-    // Fetching s.from + 1 keeps a: the slot it takes held a row above s.from.
-    const uint32_t* b = scaled_row(s.from + 1);
-    for (int i = 0; i < width; ++i) out[i] = Mix(a[i], b[i], static_cast<uint32_t>(s.weight));
+    // Fetching from + 1 keeps a: the slot it takes held a row above from.
+    const uint32_t* b = scaled_row(run.sample.from + 1);
+    uint32_t* out = target + static_cast<int64_t>(py + layout.offset_y) * pitch_pixels + r.x1;
+    MixRows(a, b, static_cast<uint32_t>(run.sample.weight), out, width);
+    ++py;
   }
   return r;
 }

@@ -5,8 +5,10 @@ struct SDL_Window;
 
 namespace plat {
 
-// False only on an X server without a window manager (none has announced
-// itself on the root window); true on other desktops and when unsure.
+// False only on an X server without a window manager: none has announced
+// itself on the root window, or the check window announced there is gone
+// (a manager that quit left the announcement behind). True on other
+// desktops and when unsure.
 bool WindowManagerPresent(SDL_Window* window);
 
 }  // namespace plat

@@ -48,7 +48,7 @@ bool ReadableInChild() {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::freopen("/dev/null", "w", stderr);
+    if (std::freopen("/dev/null", "w", stderr) == nullptr) ::_exit(2);
     std::vector<int16_t> records;
     ListActiveStudents(records);
     for (const int16_t r : records) {

@@ -128,6 +128,11 @@ TEST(LessonFlowTest, PageKeys) {
       {"Page Up on page 1 beeps and stays", 1, SoundOn, "key PgUp PgDn PgUp PgUp", 1, 2},
       {"no beep with sound off", 1, SoundOff, "key PgUp I", 1, 0},
       {"other keys are ignored", 2, SoundOn, "key Space a q i Down Up Home End Backspace", 2, 0},
+      // The two labels under the page take the clicks of their keys.
+      {"clicks on Next and Previous", 1, SoundOn, "click 160 410\nclick 52 401\nclick 269 419\nclick 465 410", 3, 0},
+      {"Previous clicked on page 1 beeps", 1, SoundOn, "click 579 419\nclick 160 410", 2, 1},
+      {"clicks on the page, between and under the labels take nothing", 2, SoundOn,
+       "click 300 200\nclick 310 410\nclick 160 430\nclick 465 395", 2, 0},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -274,7 +279,9 @@ TEST(LessonFlowTest, HomeRowChart) {
     const char* key;
     int16_t stored;
   };
-  const Case cases[] = {{"PgDn", 10}, {"Enter", 10}, {"a", 9}, {"Esc", 9}};
+  // A click on the Next label while the chart shows is no key: the
+  // chart is drawn over it.
+  const Case cases[] = {{"key PgDn", 10}, {"key Enter", 10}, {"key a", 9}, {"key Esc", 9}, {"click 160 410", 9}};
   for (const Case& c : cases) {
     TempDir dir;
     Progress p;
@@ -282,7 +289,7 @@ TEST(LessonFlowTest, HomeRowChart) {
     flowtest::StoreStudents({{"ab", p}});
     const std::string before = flowtest::StoredRecord(dir, 1);
 
-    const LessonRun run = RunLessonScript(dir, ThaiLesson + "key " + c.key + "\nkey Esc\n");
+    const LessonRun run = RunLessonScript(dir, ThaiLesson + c.key + "\nkey Esc\n");
     EXPECT_EQ(run.record, flowtest::WithProgress(before, true, c.stored, 0, 0.0))
         << c.key << ": " << flowtest::Describe(run.record, true);
   }

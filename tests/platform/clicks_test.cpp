@@ -99,8 +99,8 @@ TEST_F(ClickMapTest, OutsideGivesItsKeysOnlyWhereNoRectangleIsHit) {
 }
 
 TEST_F(ClickMapTest, KeysBeyondTheLimitAreCutAndAFullMapDropsItsOldest) {
-  plat::RegisterClick(0, 0, 5, 5, {A, B, A, B, A, B});
-  EXPECT_EQ(KeysAt(1, 1), std::string("abab").substr(0, plat::MaxClickKeys));
+  plat::RegisterClick(0, 0, 5, 5, {A, B, A, B, A, B, A, B, A, B});
+  EXPECT_EQ(KeysAt(1, 1), std::string("ababababab").substr(0, plat::MaxClickKeys));
   plat::OpenScreen();
   for (int i = 0; i < 200; ++i) plat::RegisterClick(i * 3, 400, i * 3 + 1, 401, {A});
   EXPECT_EQ(KeysAt(199 * 3, 400), "a");  // the newest are all there

@@ -166,4 +166,85 @@ TEST(SharpScale, AChangedRectangleAloneGivesTheSamePictureAsTheWhole) {
   }
 }
 
+// The picture pixel by pixel, the plain way: each target pixel takes the
+// source pixel its span starts in, mixed with the next one (per axis, then
+// the two rows) by the share of the span that lies in it, in 1/256 rounded.
+struct ModelSample {
+  int from, weight;
+};
+ModelSample ModelSampleAt(int o, int size, int source) {
+  const int64_t start = int64_t{o} * source, end = start + source;
+  const int from = static_cast<int>(start / size);
+  const int64_t edge = int64_t{from + 1} * size;
+  if (end <= edge || from + 1 >= source) return {from, 0};
+  return {from, static_cast<int>(((end - edge) * 256 + source / 2) / source)};
+}
+uint32_t ModelMix(uint32_t a, uint32_t b, int weight) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+    out |= ((ca * static_cast<uint32_t>(256 - weight) + cb * static_cast<uint32_t>(weight) + 128) >> 8) << shift;
+  }
+  return out;
+}
+uint32_t ModelPixel(const std::vector<uint8_t>& screen, const uint32_t colours[16], const plat::ScaleLayout& l, int tx,
+                    int ty) {
+  const ModelSample sx = ModelSampleAt(tx - l.offset_x, l.picture_w, 640);
+  const ModelSample sy = ModelSampleAt(ty - l.offset_y, l.picture_h, 480);
+  auto row = [&](int y) {
+    const uint32_t a = colours[screen[static_cast<size_t>(y) * 640 + sx.from]];
+    return sx.weight == 0 ? a : ModelMix(a, colours[screen[static_cast<size_t>(y) * 640 + sx.from + 1]], sx.weight);
+  };
+  const uint32_t top = row(sy.from);
+  return sy.weight == 0 ? top : ModelMix(top, row(sy.from + 1), sy.weight);
+}
+
+// Every size a window may take, one after another (each new layout and
+// colour table replaces what the scaler prepared for the last), whole
+// frames and rectangles: each pixel is what the plain model gives.
+TEST(SharpScale, EveryPixelIsTheAreaWeightedMixOfWhatItCovers) {
+  uint32_t grey_colours[16];
+  for (int i = 0; i < 16; ++i) grey_colours[i] = 0x01010101u * static_cast<uint32_t>(i * 17);
+  struct Case {
+    int w, h;
+    bool whole_only;
+    const uint32_t* colours;
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {1366, 768, false, plat::VgaPalette, 0, 0, 639, 479},
+      {1920, 1080, false, plat::VgaPalette, 0, 0, 639, 479},
+      {1920, 1080, false, grey_colours, 0, 0, 639, 479},
+      {641, 481, false, plat::VgaPalette, 0, 0, 639, 479},
+      {1023, 769, false, plat::VgaPalette, 0, 0, 639, 479},
+      {2560, 1440, false, grey_colours, 3, 5, 70, 90},
+      {800, 600, false, plat::VgaPalette, 601, 401, 639, 479},
+      {1366, 768, false, plat::VgaPalette, 193, 314, 222, 348},
+      {640, 480, false, plat::VgaPalette, 10, 10, 20, 20},
+      {1280, 1024, true, plat::VgaPalette, 0, 0, 639, 479},
+      {3000, 2000, false, plat::VgaPalette, 630, 470, 639, 479},
+      {3600, 2700, false, grey_colours, 300, 200, 340, 230},  // more than four whole pixels to a screen pixel
+  };
+  const std::vector<uint8_t> screen = PatternScreen(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + std::to_string(c.x1) + "," +
+                 std::to_string(c.y1));
+    const plat::ScaleLayout l = plat::LayoutScreen(c.w, c.h, c.whole_only);
+    Target t(c.w, c.h);
+    const plat::TargetRect r =
+        plat::ScaleScreenRect(screen.data(), c.colours, l, c.x1, c.y1, c.x2, c.y2, t.pixels.data(), t.w);
+    const plat::TargetRect expected = plat::ScaledRect(l, c.x1, c.y1, c.x2, c.y2);
+    ASSERT_EQ(r.x1, expected.x1);
+    ASSERT_EQ(r.y2, expected.y2);
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const bool inside = x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+        const uint32_t want = inside ? ModelPixel(screen, c.colours, l, x, y) : Border;
+        if (t.At(x, y) != want && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 }  // namespace

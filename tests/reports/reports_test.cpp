@@ -222,4 +222,27 @@ TEST(ReportsTest, WarningsWithoutStudents) {
   }
 }
 
+// The report's Ok takes a click, which closes it as a key does; a click
+// elsewhere on the window does nothing, and the closed window takes no click.
+TEST(ReportsTest, OneStudentReportOkTakesAClick) {
+  TempDir dir;
+  flowtest::StoreStudents(ThreeStudents);
+  const std::string script = Past +
+                             "key Alt+F Down Enter Down Enter\n"  // select "Bee"
+                             "key Alt+R Enter\nclick 200 250\nclick 460 200\nshot open\n"
+                             "click 305 347\nshot closed\nclick 305 347\nshot after\n";
+  EXPECT_EQ(testsupport::RunReplay(script, "--shots ."), 0) << dir.Read("replay.err");
+  testsupport::StartHeadless();
+  testsupport::ShowPixels(testsupport::LoadPng("open"));
+  EXPECT_LT(testsupport::CountColour(150, 140, 460, 370, 7), 311 * 231) << "the report stays open";
+  const std::vector<uint8_t> closed = testsupport::LoadPng("closed");
+  testsupport::ShowPixels(closed);
+  EXPECT_EQ(testsupport::CountColour(150, 140, 460, 370, 7), 311 * 231) << "the click closed it";
+  // The second click, where the Ok was, lies outside the Report menu open
+  // again: it closes the menu as Esc does, and brings back no report.
+  testsupport::ShowPixels(testsupport::LoadPng("after"));
+  EXPECT_EQ(testsupport::CountColour(150, 140, 460, 370, 7), 311 * 231);
+  EXPECT_EQ(testsupport::CountColour(180, 60, 300, 120, 7), 121 * 61) << "the Report menu closed";
+}
+
 }  // namespace

@@ -133,9 +133,18 @@ TEST(OptionsTest, MenuColour) {
     uint8_t shown, result;
   };
   const Case cases[] = {
-      {"left from 0", 0, "key Left Enter", 14, 14},           {"right from 14", 14, "key Right Enter", 0, 0},
-      {"moved, then Esc", 3, "key Right Right Esc", 5, 3},    {"K and M as arrows", 6, "key K K M K Enter", 4, 4},
+      {"left from 0", 0, "key Left Enter", 14, 14},
+      {"right from 14", 14, "key Right Enter", 0, 0},
+      {"moved, then Esc", 3, "key Right Right Esc", 5, 3},
+      {"K and M as arrows", 6, "key K K M K Enter", 4, 4},
       {"other keys ignored", 6, "key Up Down a Enter", 6, 6},
+      // A click on a swatch is the arrows to it the short way round and Enter.
+      {"click on swatch 9 from 2", 2, "click 380 210", 9, 9},
+      {"click on swatch 13 from 1, leftwards", 1, "click 500 215", 13, 13},
+      {"click on the chosen swatch", 5, "click 250 199", 5, 5},
+      {"click after arrows moved the mark", 0, "key Right Right\nclick 140 221", 1, 1},
+      {"clicks between swatches and on the preview take nothing", 4, "click 125 210\nclick 300 248\nkey Enter", 4, 4},
+      {"the close box is Esc", 4, "key Right\nclick 109 167", 5, 4},
   };
   for (const Case& c : cases) {
     StartOptions(c.keys, 1);

@@ -35,6 +35,20 @@ TEST(TitleScreen, LooksAsDrawnAndAnyKeyLeavesIt) {
   EXPECT_TRUE(testsupport::MatchesGolden("title-screen"));
 }
 
+// A click anywhere goes on as a key does, and goes no further either; the
+// main screen drawn over it takes the title's click away.
+TEST(TitleScreen, AClickAnywhereLeavesIt) {
+  for (const char* click : {"click 0 0\n", "click 320 240\n", "click 639 479\n"}) {
+    testsupport::StartHeadless(std::string(click) + "key a\n");
+    ShowTitleScreen(140, 125);
+    uint8_t code = 0;
+    ReadKeyCode(code);
+    EXPECT_EQ(code, 'a') << click;
+    DrawMainScreen();
+    EXPECT_EQ(plat::ClickAt(320, 240).count, 0) << click;
+  }
+}
+
 TEST(MainScreen, ShowsTheFlagOfTheKeyboardModeAndEnglishLabels) {
   struct Case {
     uint8_t mode, language;

@@ -462,7 +462,7 @@ int InChild(Operation operation) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::freopen("err.txt", "w", stderr);
+    if (std::freopen("err.txt", "w", stderr) == nullptr) ::_exit(2);
     operation();
     ::_exit(0);
   }
@@ -640,7 +640,7 @@ bool RunInterrupted(void (*rebuild)(), int k, int& exit_code) {
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    std::freopen("/dev/null", "w", stderr);
+    if (std::freopen("/dev/null", "w", stderr) == nullptr) ::_exit(2);
     plat::InjectFileFault(k);
     rebuild();
     ::_exit(0);

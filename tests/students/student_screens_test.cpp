@@ -135,6 +135,16 @@ TEST_F(StudentScreensTest, RegistersAThaiAndAnEnglishStudent) {
   EXPECT_EQ(StudentBox(), StudentBoxFor("Ann"));
 }
 
+// The "Esc : Thai-English" hint takes the click of Esc, which switches the
+// field's keyboard; a click on the field itself is nothing, and the closed
+// window leaves no click behind.
+TEST_F(StudentScreensTest, TheKeyboardHintTakesTheClickOfEsc) {
+  Start("type dih\nclick 300 272\nclick 300 230\ntype d\nclick 164 263\ntype d\nclick 444 282\ntype d\nkey Enter\n");
+  RegisterStudent(155, 169);
+  EXPECT_EQ(CurrentStudentName, Tis("กร้") + "d" + Tis("ก") + "d");
+  EXPECT_EQ(plat::ClickAt(300, 272).count, 0);
+}
+
 TEST_F(StudentScreensTest, RegistrationStampsTheDateWithoutLeadingZeroAndTheTimeWithTwoDigits) {
   Start("");
   plat::HeadlessConfig config;
