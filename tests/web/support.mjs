@@ -44,10 +44,16 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: process.env.KLTT_CHROMIUM || '/usr/bin/chromium', headless: true });
 }
 
+// The window in which the page shows the screen at 640x480 exactly: the
+// picture area and the button row below it.
+export const exactViewport = { width: 640, height: 480 + 32 };
+
 // A fresh profile (a new visitor) whose clock stands at the start moment and
 // moves only when the test moves it.
 export async function newVisitor(browser, options = {}, start = startInstant) {
-  const context = await browser.newContext({ timezoneId: timezone, acceptDownloads: true, ...options });
+  const context = await browser.newContext({
+    timezoneId: timezone, acceptDownloads: true, viewport: exactViewport, ...options,
+  });
   await context.clock.install({ time: start.getTime() - 1000 });
   await context.clock.pauseAt(start);
   return context;
@@ -169,6 +175,18 @@ export async function settle(page) {
   }
 }
 
+// Where a point of the 640x480 screen is on the page, wherever the picture is
+// in the canvas and however the canvas is scaled.
+export async function screenPointOnPage(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  const { place, width, height } = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { place: window.kltt.place, width: c.width, height: c.height };
+  });
+  return [box.x + (place.x + x * place.width / 640) * box.width / width,
+    box.y + (place.y + y * place.height / 480) * box.height / height];
+}
+
 // Plays the steps; a shot's canvas is taken when the tutor next waits for a
 // key. Returns {name: indices}.
 export async function play(page, steps) {
@@ -184,10 +202,9 @@ export async function play(page, steps) {
       const left = Math.ceil(s.askedAt + step.wait - s.now);
       if (left > 0) await page.clock.runFor(left);
     } else if (step.click) {
-      // The middle of the screen pixel, wherever the canvas is scaled to.
-      const box = await page.locator('#screen').boundingBox();
       const [x, y] = step.click;
-      await page.mouse.click(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
+      const [cx, cy] = await screenPointOnPage(page, x + 0.5, y + 0.5);
+      await page.mouse.click(cx, cy);
     } else {
       await page.keyboard.press(step.key);
     }
@@ -200,11 +217,14 @@ export async function play(page, steps) {
 // Pictures
 // ---------------------------------------------------------------------------
 
-// The canvas as RGB bytes, 640x480.
+// The picture on the canvas as RGB bytes, 640x480 (the page shown at its
+// exact size: one canvas pixel for each screen pixel).
 export async function canvasRgb(page) {
   const data = await page.evaluate(() => {
     const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const p = window.kltt.place;
+    if (p.width !== 640 || p.height !== 480) throw new Error(`the picture is ${p.width}x${p.height}, not 640x480`);
+    const d = c.getContext('2d').getImageData(p.x, p.y, 640, 480).data;
     let s = '';
     for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
     return btoa(s);
