@@ -723,9 +723,12 @@
     locateFile: (name, prefix) => (prefix || '') + (Build.files[name] || name),
     print: (text) => console.log(text),
     onAbort: (what) => {
+      const started = K.running || K.hasEnded;
       K.running = false;
       K.hasEnded = true;
-      showNotice('โปรแกรมหยุดทำงานโดยไม่คาดคิด · The tutor stopped unexpectedly (' + what + ').\n\n' + Reload);
+      // Before the start: the program's files could not all be had.
+      if (!started) window.klttLoadFailed();
+      else showNotice('โปรแกรมหยุดทำงานโดยไม่คาดคิด · The tutor stopped unexpectedly (' + what + ').\n\n' + Reload);
     },
     printErr: (text) => {
       console.warn(text);
@@ -733,11 +736,6 @@
       if (text.startsWith('kltt:') || text.includes('I/O error')) K.stopMessage = text.replace(/^kltt: /, '');
     },
   };
-
-  // The program (kltt.js, after this script) could not be had: no network
-  // and no offline copy, or a server half-way through taking a new build.
-  K.loadFailed = () => showNotice('โหลดโปรแกรมไม่ได้ ลองโหลดหน้านี้ใหม่อีกครั้งในอีกสักครู่ · ' +
-    'The tutor could not be loaded. Reload the page in a moment.');
 
   // ---------------------------------------------------------------------------
   // Backup

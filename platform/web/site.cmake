@@ -3,8 +3,8 @@
 # Each file of FILES is copied from PROGRAM to SITE under a name that carries
 # the start of its content's SHA-256 ("kltt.js" as "kltt.1a2b3c4d5e6f.js"),
 # except the web app manifest and its icon, whose names browsers keep. Then
-# index.html (from index.html.in) names those files, kltt-set.json lists the
-# set, and sw.js (from sw.js.in) holds every file of the set with its whole
+# index.html (from index.html.in) names those files, kltt-set.json gives
+# the set's name and each file's name as made and here, and sw.js (from sw.js.in) holds every file of the set with its whole
 # SHA-256 and a set name that changes with any of them. Files of an earlier
 # set are removed from SITE.
 cmake_minimum_required(VERSION 3.21)
@@ -46,8 +46,7 @@ file(SHA256 ${SITE}/index.html page_hash)
 string(PREPEND sw_list "  ['./', '${page_hash}'],\n")
 set(KLTT_SET_FILES "${sw_list}")
 configure_file(${TEMPLATES}/sw.js.in ${SITE}/sw.js @ONLY)
-string(REPLACE ";" "\",\"" listed "${kept}")
-file(WRITE ${SITE}/kltt-set.json "{\"set\":\"${KLTT_SET}\",\"files\":[\"${listed}\"]}\n")
+file(WRITE ${SITE}/kltt-set.json "{\"set\":\"${KLTT_SET}\",\"files\":${KLTT_FILES_JSON}}\n")
 
 file(GLOB present RELATIVE ${SITE} ${SITE}/*)
 foreach(f ${present})

@@ -27,8 +27,10 @@ const startInstant = new Date('2026-01-05T09:30:00+07:00');
 // Server and browser
 // ---------------------------------------------------------------------------
 
-export async function startServer() {
-  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', site, '--port', String(port)], {
+// Serves a site folder (the page as built, by default) on the tests' port or
+// another one.
+export async function startServer(dir = site, on = port) {
+  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', dir, '--port', String(on)], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   await new Promise((resolve, reject) => {

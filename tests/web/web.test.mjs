@@ -125,37 +125,108 @@ describe('students kept in the browser', () => {
 });
 
 describe('the canvas on the page', () => {
-  test('scaled by whole factors where the window allows, crisp, and full screen on Alt+Enter', async () => {
+  // The canvas's own size and the picture's place in it.
+  function canvasLayout(page) {
+    return page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const box = c.getBoundingClientRect();
+      return { canvas: [c.width, c.height], shown: [box.width, box.height], place: { ...window.kltt.place } };
+    });
+  }
+
+  async function layoutFor(page, viewport, wanted) {
+    await page.setViewportSize({ width: viewport[0], height: viewport[1] });
+    let got;
+    for (let tries = 0; tries < 100; ++tries) {
+      got = await canvasLayout(page);
+      if (got.canvas[0] === wanted.canvas[0] && got.canvas[1] === wanted.canvas[1]) break;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    return got;
+  }
+
+  test('fills the window with the sharp picture, follows a resize, and full screen on its button and Alt+Enter', async () => {
+    const expected = web.runReplay(['screens.script']).shots.title;
     const context = await web.newVisitor(browser);
     const { page } = await visit(context, null);
+    // The picture area is the window less the button row (32 pixels).
     const cases = [
-      { viewport: [700, 560], size: [640, 480] },
-      { viewport: [1400, 1100], size: [1280, 960] },
-      { viewport: [2000, 1480], size: [1920, 1440] },
-      { viewport: [480, 400], size: [480, 360] },  // smaller than 640x480: the whole screen still shows
+      { viewport: [640, 512], canvas: [640, 480], place: { x: 0, y: 0, width: 640, height: 480 } },
+      // A laptop's 1366x768: 1024x768 in the middle.
+      { viewport: [1366, 800], canvas: [1366, 768], place: { x: 171, y: 0, width: 1024, height: 768 } },
+      { viewport: [1920, 1112], canvas: [1920, 1080], place: { x: 240, y: 0, width: 1440, height: 1080 } },
+      { viewport: [1400, 1100], canvas: [1400, 1068], place: { x: 0, y: 9, width: 1400, height: 1050 } },
+      { viewport: [1280, 992], canvas: [1280, 960], place: { x: 0, y: 0, width: 1280, height: 960 } },
+      // Smaller than 640x480: the whole screen, shown smaller.
+      { viewport: [480, 400], canvas: [640, 480], place: { x: 0, y: 0, width: 640, height: 480 }, shown: [480, 360] },
     ];
     for (const c of cases) {
-      await page.setViewportSize({ width: c.viewport[0], height: c.viewport[1] });
-      // The page hears of the new size with its next frame.
-      let size;
-      for (let tries = 0; tries < 100; ++tries) {
-        const box = await page.locator('#screen').boundingBox();
-        size = [box.width, box.height];
-        if (size[0] === c.size[0] && size[1] === c.size[1]) break;
-        await new Promise((resolve) => setTimeout(resolve, 20));
-      }
-      assert.deepEqual(size, c.size, `in ${c.viewport.join('x')}`);
+      const got = await layoutFor(page, c.viewport, c);
+      const where = `in ${c.viewport.join('x')}`;
+      assert.deepEqual(got.canvas, c.canvas, where);
+      assert.deepEqual(got.place, c.place, where);
+      assert.deepEqual(got.shown, c.shown || c.canvas, where);
+      if (c.place.width === 1024) await page.screenshot({ path: path.join(os.tmpdir(), 'kltt-web-1366x768.png') });
     }
-    assert.equal(await page.locator('#screen').evaluate((e) => getComputedStyle(e).imageRendering), 'pixelated');
-    assert.deepEqual(await page.locator('#screen').evaluate((e) => [e.width, e.height]), [640, 480]);
 
+    // At twice the size each screen pixel is a 2x2 block of its own colour.
+    await layoutFor(page, [1280, 992], { canvas: [1280, 960] });
+    const doubled = await page.evaluate(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 1280, 960).data;
+      let s = '';
+      for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+      return btoa(s);
+    });
+    const big = Buffer.from(doubled, 'base64');
+    let wrong = 0;
+    for (let y = 0; y < 960; ++y) {
+      for (let x = 0; x < 1280; ++x) {
+        const c = expected.palette[expected.indices[(y >> 1) * 640 + (x >> 1)]];
+        const i = (y * 1280 + x) * 3;
+        if ((big[i] << 16 | big[i + 1] << 8 | big[i + 2]) !== c) ++wrong;
+      }
+    }
+    assert.equal(wrong, 0, 'pixels at 2x that are not their screen pixel');
+
+    // Full screen: the picture area is the whole screen, the canvas follows.
+    await layoutFor(page, [1366, 800], { canvas: [1366, 768] });
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
+    await page.waitForFunction(() => {
+      const c = document.getElementById('screen');
+      const s = document.getElementById('stage');
+      return c.width === Math.max(640, s.clientWidth) && c.height === Math.max(480, s.clientHeight);
+    });
+    // The button row is not part of full screen: Alt+Enter leaves it.
+    await page.keyboard.press('Alt+Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+
+    await layoutFor(page, [640, 512], { canvas: [640, 480] });
     const before = await web.canvasRgb(page);
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'stage');
     await page.keyboard.press('Alt+Enter');
     await page.waitForFunction(() => document.fullscreenElement === null);
+    await layoutFor(page, [640, 512], { canvas: [640, 480] });
     await web.settle(page);
     assert.ok(before.equals(await web.canvasRgb(page)), 'Alt+Enter is not a key for the tutor');
+    assert.ok(web.difference(expected.indices, await web.canvasIndices(page)) === null, 'the title as the replay');
+    await context.close();
+  });
+
+  test('a click lands on its screen pixel wherever the picture is', async () => {
+    // The replay's clicks, played in a window where the picture is scaled
+    // by 1.6 and moved right.
+    const expected = web.runReplay(['clicks.script']).shots;
+    const context = await web.newVisitor(browser, { viewport: { width: 1366, height: 800 } });
+    const { page } = await visit(context, null);
+    const steps = web.readScript('clicks.script').filter((s) => !s.shot);
+    await web.play(page, steps);
+    await page.setViewportSize(web.exactViewport);
+    await page.waitForFunction(() => window.kltt.place.width === 640);
+    const shots = await web.play(page, web.parseScript('shot end\n'));
+    const names = Object.keys(expected);
+    assertSamePicture('after the clicks', expected[names[names.length - 1]], shots.end);
     await context.close();
   });
 });
@@ -217,7 +288,7 @@ describe('keys', () => {
     await context.close();
   });
 
-  test('the keys the tutor reads never reach the browser', async () => {
+  test('the keys the tutor reads never reach the browser, and the browser keeps its own shortcuts', async () => {
     const context = await web.newVisitor(browser);
     const { page } = await visit(context, null);
     await web.play(page, web.parseScript('key Space\nkey Space\n'));
@@ -225,16 +296,46 @@ describe('keys', () => {
       window.seenKeys = [];
       document.addEventListener('keydown', (e) => window.seenKeys.push([e.code, e.defaultPrevented]));
     });
-    const keys = ['Tab', 'Backspace', 'F1', 'F5', 'F12', 'Alt+KeyF', 'Escape', 'Escape', 'Control+KeyR', 'Shift'];
+    const keys = ['Tab', 'Backspace', 'F1', 'F10', 'Alt+KeyF', 'Escape', 'Escape', 'Control+KeyA', 'Shift'];
     for (const k of keys) {
       await page.keyboard.press(k);
       await web.settle(page);
     }
     const seen = Object.fromEntries((await page.evaluate(() => window.seenKeys)).filter(([c]) => !c.startsWith('Alt')));
-    for (const code of ['Tab', 'Backspace', 'F1', 'F5', 'F12', 'KeyF', 'Escape', 'KeyR']) {
+    for (const code of ['Tab', 'Backspace', 'F1', 'F10', 'KeyF', 'Escape', 'KeyA']) {
       assert.equal(seen[code], true, `${code} kept from the browser`);
     }
     assert.equal(seen.ShiftLeft, false, 'Shift alone is the browser\'s');
+
+    // The browser's shortcuts, as the page receives them: not kept, and
+    // never a key for the tutor. (Sent as events, so that the headless
+    // browser does not really reload or close.)
+    const shortcuts = [
+      ['F5'], ['KeyR', 'ctrl'], ['KeyR', 'ctrl', 'shift'], ['KeyT', 'ctrl'], ['KeyW', 'ctrl'], ['KeyN', 'ctrl'],
+      ['KeyL', 'ctrl'], ['Equal', 'ctrl'], ['Minus', 'ctrl'], ['Digit0', 'ctrl'], ['NumpadAdd', 'ctrl'], ['F11'],
+      ['F12'], ['KeyI', 'ctrl', 'shift'], ['KeyJ', 'ctrl', 'shift'], ['Tab', 'ctrl'], ['KeyQ', 'meta'],
+    ];
+    const outcome = await page.evaluate((list) => {
+      let tutorKeys = 0;
+      const key = Module._kltt_web_key;
+      Module._kltt_web_key = (...args) => {
+        ++tutorKeys;
+        return key(...args);
+      };
+      const out = [];
+      for (const [code, ...mods] of list) {
+        const init = { code, key: code, bubbles: true, cancelable: true };
+        for (const m of mods) init[m + 'Key'] = true;
+        const down = new KeyboardEvent('keydown', init);
+        document.getElementById('screen').dispatchEvent(down);
+        document.getElementById('screen').dispatchEvent(new KeyboardEvent('keyup', init));
+        out.push([[code, ...mods].join('+'), down.defaultPrevented]);
+      }
+      Module._kltt_web_key = key;
+      return { out, tutorKeys };
+    }, shortcuts);
+    for (const [name, prevented] of outcome.out) assert.equal(prevented, false, `${name} goes to the browser`);
+    assert.equal(outcome.tutorKeys, 0, 'no shortcut reached the tutor');
     assert.equal(await page.evaluate(() => window.kltt.running), true);
     await context.close();
   });
