@@ -668,9 +668,40 @@
   // Reads what this browser keeps (IndexedDB), lays out the data folder and
   // starts the tutor. Without IndexedDB, or when it refuses, the tutor
   // starts all the same, in memory, with the warning.
+  // Emscripten's IndexedDB store loses the error of its transaction (and
+  // then waits for ever, or reports a success), and does not hear a
+  // transaction that the browser aborts (a full quota, found as it
+  // commits). Each store answers here once: the first error or abort of its
+  // transaction, or what the store itself says.
+  function mendStore(IDBFS) {
+    const reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = (src, dst, callback) => {
+      let answered = false;
+      const once = (err) => {
+        if (answered) return;
+        answered = true;
+        callback(err);
+      };
+      const db = src.type === 'remote' ? src.db : dst.db;
+      const transaction = db.transaction;
+      db.transaction = function (...args) {
+        const t = transaction.apply(this, args);
+        t.addEventListener('error', (e) => once((e.target && e.target.error) || t.error || new Error('store failed')));
+        t.addEventListener('abort', () => once(t.error || new DOMException('The store was stopped.', 'AbortError')));
+        return t;
+      };
+      try {
+        reconcile.call(IDBFS, src, dst, once);
+      } finally {
+        db.transaction = transaction;
+      }
+    };
+  }
+
   function startProgram() {
     const FS = fs();
     mendRename(FS);
+    mendStore(FS.filesystems.IDBFS);
     FS.mkdir(DataDir);
     const journalWhy = journalRefused();
     K.journalRefused = journalWhy !== null;

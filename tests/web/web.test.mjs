@@ -459,3 +459,98 @@ describe('backup', () => {
     await context.close();
   });
 });
+
+describe('storage that fails', () => {
+  const warningText = /Progress is not being kept in this browser .*Save backup/s;
+  const thaiWarning = /ไม่ได้ถูกเก็บไว้ในเบราว์เซอร์นี้/;
+
+  // Each way a browser refuses: the tutor starts all the same, works in
+  // memory and says so in both languages.
+  const refusals = [
+    {
+      name: 'IndexedDB missing',
+      why: /IndexedDB is not available/,
+      shim: () => Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true }),
+    },
+    {
+      name: 'IndexedDB refused',
+      why: /SecurityError/,
+      shim: () => {
+        IDBFactory.prototype.open = () => {
+          throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+        };
+      },
+    },
+    {
+      name: 'IndexedDB failing to open',
+      why: /IndexedDB/,
+      shim: () => {
+        IDBFactory.prototype.open = function () {
+          const request = {};
+          Promise.resolve().then(() => {
+            request.error = new DOMException('Internal error opening backing store.', 'UnknownError');
+            if (request.onerror) request.onerror.call(request, { preventDefault() {}, target: request });
+          });
+          return request;
+        };
+      },
+    },
+    {
+      name: 'localStorage throwing',
+      why: /localStorage SecurityError/,
+      shim: () => Object.defineProperty(window, 'localStorage', {
+        configurable: true,
+        get() {
+          throw new DOMException('Access is denied for this document.', 'SecurityError');
+        },
+      }),
+    },
+  ];
+  for (const r of refusals) {
+    test(`${r.name}: the tutor runs in memory and the page says progress is not kept`, async () => {
+      const expected = web.runReplay(['screens.script']).shots;
+      const context = await web.newVisitor(browser);
+      await context.addInitScript(r.shim);
+      const { page, errors, shots } = await visit(context, 'screens.script');
+      assertSamePicture('main', expected.main, shots.main);
+      assert.equal(await page.locator('#warning').isVisible(), true);
+      const text = await page.locator('#warning').textContent();
+      assert.match(text, warningText);
+      assert.match(text, thaiWarning);
+      assert.match(text, r.why);
+      assert.equal(await page.locator('#notice').isVisible(), false, 'no notice over the picture');
+      assert.equal(await page.locator('#status').textContent(), '', 'not "Loading" any more');
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
+  test('a full quota: the warning, work goes on, and the store gets through once there is room', async () => {
+    const context = await web.newVisitor(browser);
+    const page = await context.newPage();
+    const errors = web.errorsOf(page);
+    const cdp = await context.newCDPSession(page);
+    const origin = new URL(web.url).origin;
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+    await page.goto(web.url);
+    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\n'));
+    await page.waitForFunction(() => window.kltt.failedStores > 0 && !window.kltt.syncing);
+    assert.equal(await page.locator('#warning').isVisible(), true);
+    assert.match(await page.locator('#warning').textContent(), /QuotaExceededError/);
+    const inMemory = web.studentFiles(await web.pageFiles(page));
+    assert.ok(!inMemory.idx.equals(fs.readFileSync(path.join(web.delivered, 'Student.idx'))), 'the student is in memory');
+    const none = await web.storedFiles(page);
+    assert.ok(!Object.keys(none).some((k) => k.endsWith('Student.idx')), 'nothing stored while the quota is full');
+
+    // Room again: the next try stores the student, and the warning goes.
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+    await page.clock.runFor(6000);
+    await page.waitForFunction(() => window.kltt.syncs > 0 && !window.kltt.syncing);
+    assert.equal(await page.locator('#warning').isVisible(), false);
+    const stored = await web.storedFiles(page);
+    const idx = Object.entries(stored).find(([k]) => k.endsWith('Student.idx'));
+    assert.ok(idx && Buffer.from(idx[1].split(':')[1], 'base64').equals(inMemory.idx), 'the student as in memory');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
