@@ -554,3 +554,124 @@ describe('storage that fails', () => {
     await context.close();
   });
 });
+
+describe('a damaged backup', () => {
+  // An entry of a backup: [name, bytes] pairs as one file.
+  function backupOf(entries) {
+    const parts = [Buffer.from('KLTT-BACKUP-1\n')];
+    for (const [name, bytes] of entries) parts.push(Buffer.from(`${name}\n${bytes.length}\n`, 'latin1'), bytes);
+    return Buffer.concat(parts);
+  }
+  function entriesOf(backup) {
+    const entries = [];
+    let at = 'KLTT-BACKUP-1\n'.length;
+    while (at < backup.length) {
+      const nameEnd = backup.indexOf(10, at);
+      const sizeEnd = backup.indexOf(10, nameEnd + 1);
+      const size = Number(backup.toString('latin1', nameEnd + 1, sizeEnd));
+      entries.push([backup.toString('latin1', at, nameEnd), backup.subarray(sizeEnd + 1, sizeEnd + 1 + size)]);
+      at = sizeEnd + 1 + size;
+    }
+    return entries;
+  }
+
+  test('is refused with what is wrong, and the class stays as it was', async () => {
+    const context = await web.newVisitor(browser);
+    const { page, errors } = await visit(context, null);
+    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\n'));
+    await web.waitStored(page);
+    const downloading = page.waitForEvent('download');
+    await page.click('#backup-save');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kltt-damaged-'));
+    const good = path.join(dir, 'good.kltt');
+    await (await downloading).saveAs(good);
+    const backup = fs.readFileSync(good);
+    const entries = entriesOf(backup);
+    assert.deepEqual(entries.map(([n]) => n).sort(), ['KLtt.ini', 'Student.dtb', 'Student.idx']);
+    const classBefore = await web.pageFiles(page);
+    const storedBefore = await web.storedFiles(page);
+
+    const withEntry = (name, change) => backupOf(entries.map(([n, b]) => (n === name ? change(n, Buffer.from(b)) : [n, b])));
+    const cases = [
+      {
+        name: 'a flipped byte in an entry name',
+        bytes: withEntry('Student.dtb', (n, b) => ['Student.dtc', b]),
+        says: /"Student\.dtc", which is no file of a class/,
+      },
+      {
+        name: 'a flipped high bit in an entry name',
+        bytes: withEntry('Student.idx', (n, b) => ['Stud\xe5nt.idx', b]),
+        says: /"Stud\\xe5nt\.idx"/,
+      },
+      {
+        name: 'a student record damaged',
+        bytes: withEntry('Student.dtb', (n, b) => {
+          b.writeInt16LE(7, 64);  // record 1's status
+          return [n, b];
+        }),
+        says: /I\/O error 100 .*Student\.dtb/,
+      },
+      {
+        name: 'the data file cut short',
+        bytes: withEntry('Student.dtb', (n, b) => [n, b.subarray(0, 64)]),
+        says: /I\/O error 100 .*Student\.dtb/,
+      },
+      {
+        name: 'an entry of the right name far too large',
+        huge: (fd) => {
+          fs.writeSync(fd, backupOf(entries.filter(([n]) => n !== 'Student.dtb')));
+          fs.writeSync(fd, Buffer.from('Student.dtb\n3000000000\n'));
+        },
+        says: /Student\.dtb is 3000000000 bytes, more than the tutor ever writes/,
+      },
+      {
+        name: 'a huge extra entry',
+        huge: (fd) => {
+          fs.writeSync(fd, backup);
+          fs.writeSync(fd, Buffer.from('Notes\n3000000000\n'));
+        },
+        says: /"Notes", which is no file of a class/,
+      },
+      {
+        name: 'more after the last file',
+        bytes: Buffer.concat([backup, Buffer.from('xyz')]),
+        says: /an entry's name is cut short/,
+      },
+    ];
+    for (const c of cases) {
+      const file = path.join(dir, `${c.name.replace(/\W+/g, '-')}.kltt`);
+      if (c.huge) {
+        // 3 GB on the disk's books, almost nothing in it: the page must
+        // refuse it from its first bytes.
+        const fd = fs.openSync(file, 'w');
+        c.huge(fd);
+        fs.ftruncateSync(fd, 3000000200);
+        fs.closeSync(fd);
+      } else {
+        fs.writeFileSync(file, c.bytes);
+      }
+      const refused = page.waitForEvent('dialog');
+      const choosing = page.waitForEvent('filechooser');
+      await page.click('#backup-load');
+      await (await choosing).setFiles(file);
+      const alert = await refused;
+      assert.equal(alert.type(), 'alert', c.name);
+      assert.match(alert.message(), /not a backup of the Kelvarind Typing Tutor, or it is damaged/, c.name);
+      assert.match(alert.message(), /ไม่ได้ใช้ไฟล์/, c.name);
+      assert.match(alert.message(), c.says, c.name);
+      await alert.accept();
+      const now = await web.pageFiles(page);
+      for (const name of ['KLtt.ini', 'Student.idx', 'Student.dtb']) {
+        assert.ok(now[name].equals(classBefore[name]), `${c.name}: ${name} as it was`);
+      }
+      assert.equal(await page.evaluate(() => window.kltt.running), true, c.name);
+      fs.rmSync(file);
+    }
+    assert.deepEqual(await web.storedFiles(page), storedBefore, 'nothing stored changed');
+    // The tutor goes on: the registered student's name is still there to find.
+    const shots = await web.play(page, web.parseScript('key Esc\nkey Esc\nshot after\n'));
+    assert.ok(shots.after);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
