@@ -2,6 +2,7 @@
 // same key scripts, students kept across reloads and closed tabs, one tab at
 // a time, a start with no network, and a backup taken out and brought back.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -673,5 +674,90 @@ describe('a damaged backup', () => {
     assert.ok(shots.after);
     assert.deepEqual(errors, []);
     await context.close();
+  });
+});
+
+describe('updates', () => {
+  test('a half deploy never breaks the page; a whole one reaches it with a notice, then at the next load', async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kltt-deploy-'));
+    const made = Object.keys(JSON.parse(fs.readFileSync(path.join(web.site, 'kltt-set.json'), 'utf8')).files);
+    // The next build: the page's script and style changed, the program not.
+    const program = path.join(work, 'program');
+    fs.cpSync(path.join(web.site, '..', 'program'), program, { recursive: true });
+    fs.appendFileSync(path.join(program, 'kltt.css'), '/* next build */\n');
+    fs.appendFileSync(path.join(program, 'kltt-page.js'), '// next build\n');
+    const next = path.join(work, 'next');
+    const made2 = spawnSync('cmake', [`-DPROGRAM=${program}`, `-DSITE=${next}`, `-DFILES=${made.join(',')}`,
+      `-DTEMPLATES=${path.join(web.top, 'platform/web')}`, '-P', path.join(web.top, 'platform/web/site.cmake')]);
+    assert.equal(made2.status, 0, String(made2.stderr));
+    const oldSet = JSON.parse(fs.readFileSync(path.join(web.site, 'kltt-set.json'), 'utf8'));
+    const newSet = JSON.parse(fs.readFileSync(path.join(next, 'kltt-set.json'), 'utf8'));
+    assert.notEqual(newSet.set, oldSet.set);
+
+    const live = path.join(work, 'live');
+    fs.cpSync(web.site, live, { recursive: true });
+    const port = web.port + 1;
+    const site = `http://127.0.0.1:${port}/`;
+    const server2 = await web.startServer(live, port);
+    const expected = web.runReplay(['screens.script']).shots.title;
+    const context = await browser.newContext({ viewport: web.exactViewport });
+    try {
+      const page = await context.newPage();
+      const errors = web.errorsOf(page);
+      const running = async (set) => {
+        await page.waitForFunction(() => window.kltt && window.kltt.waitingForKey, null, { timeout: 10000 });
+        assert.equal(await page.evaluate(() => window.kltt.version), set);
+        assert.equal(web.difference(expected.indices, await web.canvasIndices(page)), null, 'the title screen');
+      };
+      await page.goto(site);
+      await running(oldSet.set);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+
+      // Half deployed: the new page and worker, the new style, but not yet
+      // the new script, beside the old files.
+      const newFiles = Object.values(newSet.files);
+      const missing = newSet.files['kltt-page.js'];
+      for (const f of ['index.html', 'sw.js', 'kltt-set.json', ...newFiles]) {
+        if (f !== missing) fs.copyFileSync(path.join(next, f), path.join(live, f));
+      }
+      for (let visit = 0; visit < 2; ++visit) {
+        await page.reload();
+        await running(oldSet.set);
+        // The new worker tries to install and cannot: its set is not whole.
+        await page.evaluate(async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          await r.update().catch(() => {});
+          while (r.installing) await new Promise((resolve) => setTimeout(resolve, 20));
+        });
+        const stores = await page.evaluate(() => caches.keys());
+        assert.ok(!stores.includes('kltt-' + newSet.set), 'no store of the half set');
+        assert.equal(await page.evaluate(() => window.kltt.newVersion || false), false);
+      }
+      // A first visit meanwhile says it could not load, rather than nothing.
+      const fresh = await browser.newContext({ viewport: web.exactViewport });
+      const first = await fresh.newPage();
+      await first.goto(site);
+      await first.waitForFunction(() => !document.getElementById('notice').hidden);
+      assert.match(await first.locator('#notice').textContent(), /could not be loaded\. Reload the page in a moment/);
+      await fresh.close();
+
+      // Whole: the open page hears of the new version and offers a reload;
+      // the reload brings it.
+      fs.copyFileSync(path.join(next, missing), path.join(live, missing));
+      await page.reload();
+      await running(oldSet.set);
+      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
+      await page.waitForFunction(() => window.kltt.newVersion === true, null, { timeout: 10000 });
+      assert.equal(await page.locator('#reload').isVisible(), true);
+      assert.match(await page.locator('#status').textContent(), /A new version is ready/);
+      const loaded = page.waitForEvent('load');
+      await page.click('#reload');
+      await loaded;
+      await running(newSet.set);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+      server2.kill();
+    }
   });
 });
