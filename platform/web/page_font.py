@@ -27,6 +27,9 @@ def main():
     for name in args.files:
         with open(name, encoding='utf-8') as f:
             wanted |= {c for c in f.read() if c >= ' ' and c != '\x7f'}
+    # SARA AM is drawn as NIKHAHIT and SARA AA by the browser's Thai shaper.
+    if '\u0e33' in wanted:
+        wanted |= {'\u0e4d', '\u0e32'}
     font = TTFont(args.font)
     cmap = font.getBestCmap()
     missing = sorted(c for c in wanted if 0x0e00 <= ord(c) <= 0x0e7f and ord(c) not in cmap)

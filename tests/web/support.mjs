@@ -16,8 +16,10 @@ export const site = process.env.KLTT_SITE || path.join(top, 'build-web/site');
 export const delivered = process.env.KLTT_DELIVERED || path.join(top, 'build-web/delivered');
 export const replay = process.env.KLTT_REPLAY || path.join(top, 'build/kltt-replay');
 export const scripts = path.join(here, 'scripts');
-export const port = Number(process.env.KLTT_WEB_PORT || 18172);
-export const url = `http://127.0.0.1:${port}/`;
+// The tests' server: on KLTT_WEB_PORT, or a free port the system gives (other
+// test runs may be serving on this machine at the same time).
+export const port = Number(process.env.KLTT_WEB_PORT || 0);
+export let url = '';
 // The moment both the replay and the page start at.
 export const startAt = '2026-01-05 09:30:00';
 export const timezone = 'Asia/Bangkok';
@@ -27,8 +29,8 @@ const startInstant = new Date('2026-01-05T09:30:00+07:00');
 // Server and browser
 // ---------------------------------------------------------------------------
 
-// Serves a site folder (the page as built, by default) on the tests' port or
-// another one.
+// Serves a site folder (the page as built, by default); the server's url is
+// server.url (and `url` for the first one).
 export async function startServer(dir = site, on = port) {
   const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', dir, '--port', String(on)], {
     stdio: ['ignore', 'pipe', 'inherit'],
@@ -36,9 +38,14 @@ export async function startServer(dir = site, on = port) {
   await new Promise((resolve, reject) => {
     server.once('exit', (code) => reject(new Error(`serve.py ended (${code})`)));
     server.stdout.on('data', (chunk) => {
-      if (String(chunk).includes('http://')) resolve();
+      const m = /(http:\/\/\S+\/)/.exec(String(chunk));
+      if (m) {
+        server.url = m[1];
+        resolve();
+      }
     });
   });
+  if (!url) url = server.url;
   return server;
 }
 

@@ -696,9 +696,8 @@ describe('updates', () => {
 
     const live = path.join(work, 'live');
     fs.cpSync(web.site, live, { recursive: true });
-    const port = web.port + 1;
-    const site = `http://127.0.0.1:${port}/`;
-    const server2 = await web.startServer(live, port);
+    const server2 = await web.startServer(live, 0);
+    const site = server2.url;
     const expected = web.runReplay(['screens.script']).shots.title;
     const context = await browser.newContext({ viewport: web.exactViewport });
     try {
@@ -759,5 +758,57 @@ describe('updates', () => {
       await context.close();
       server2.kill();
     }
+  });
+});
+
+describe('a device with no keyboard', () => {
+  test('the page says the tutor needs one, and goes on once a key comes', async () => {
+    const expected = web.runReplay(['screens.script']).shots;
+    const context = await web.newVisitor(browser, { hasTouch: true, isMobile: true, viewport: web.exactViewport });
+    const { page, errors } = await visit(context, null);
+    assert.equal(await page.evaluate(() => matchMedia('(any-pointer: fine)').matches), false, 'a touch-only device');
+    assert.equal(await page.locator('#notice').isVisible(), true);
+    const text = await page.locator('#notice').textContent();
+    assert.match(text, /This typing tutor needs a keyboard\. Attach a keyboard/);
+    assert.match(text, /ต้องใช้แป้นพิมพ์/);
+    // A keyboard attached: its first key takes the notice away and is the
+    // tutor's as any key is.
+    const shots = await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=\nshot register\n'));
+    assert.equal(await page.locator('#notice').isVisible(), false);
+    assertSamePicture('register', expected.register, shots.register);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a desktop with a mouse gets no such notice', async () => {
+    const context = await web.newVisitor(browser);
+    const { page } = await visit(context, null);
+    assert.equal(await page.locator('#notice').isVisible(), false);
+    await context.close();
+  });
+});
+
+describe('the page\'s own Thai font', () => {
+  test('the buttons, the notices and the warning are drawn in it, every Thai character from it', async () => {
+    const context = await web.newVisitor(browser, { hasTouch: true, isMobile: true });
+    await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+    const { page } = await visit(context, null);
+    await page.evaluate(() => document.fonts.ready);
+    const faces = await page.evaluate(() => [...document.fonts].map((f) => [f.family, f.status]));
+    assert.deepEqual(faces, [['Kltt Thai', 'loaded']]);
+    // Which fonts the browser really drew each text with: only the page's
+    // own (a font of its own, not one of the system's).
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('DOM.enable');
+    await cdp.send('CSS.enable');
+    const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
+    for (const selector of ['#fullscreen', '#backup-save', '#backup-load', '#notice', '#warning']) {
+      const { nodeId } = await cdp.send('DOM.querySelector', { nodeId: root.nodeId, selector });
+      const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
+      assert.ok(fonts.length > 0, selector);
+      for (const f of fonts) assert.equal(f.isCustomFont, true, `${selector} drawn in ${JSON.stringify(fonts)}`);
+    }
+    assert.match(await page.locator('#backup-save').textContent(), /สำรองข้อมูล/);
+    await context.close();
   });
 });
