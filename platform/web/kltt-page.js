@@ -10,7 +10,6 @@
 (function () {
   const DataDir = '/data';
   const DeliveredDir = '/delivered';
-  const LockName = 'kltt-data';
   const JournalKey = 'kltt-journal';
   const BackupMagic = 'KLTT-BACKUP-1\n';
   // Files of the program itself: always the delivered ones, so that a new
@@ -89,6 +88,7 @@
     place: {x: 0, y: 0, width: 640, height: 480},  // the screen's place in the canvas
     storage: null,         // why the students are not being kept, null while they are
     keyboardMissing: false,
+    marks: {page: performance.now()},  // when each step of the start was done (the benchmark reads them)
   };
   window.kltt = K;
 
@@ -153,6 +153,7 @@
       canvas.width = width;
       canvas.height = height;
     }
+    if (x2 < x1) return;
     context.putImageData(image, 0, 0, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
   };
 
@@ -665,9 +666,6 @@
     };
   }
 
-  // Reads what this browser keeps (IndexedDB), lays out the data folder and
-  // starts the tutor. Without IndexedDB, or when it refuses, the tutor
-  // starts all the same, in memory, with the warning.
   // Emscripten's IndexedDB store loses the error of its transaction (and
   // then waits for ever, or reports a success), and does not hear a
   // transaction that the browser aborts (a full quota, found as it
@@ -698,15 +696,35 @@
     };
   }
 
+  // What IndexedDB holds of the data folder, in the form Emscripten's IDBFS
+  // keeps it (a database named after the folder, one record a path), as
+  // index.html read it once the lock was held: {db, keys, values}, or
+  // {error} with a reason for the pupil.
+  function readStored() {
+    const start = window.KlttStart;
+    if (!start) return Promise.resolve({error: 'IndexedDB was not opened'});
+    return start.stored.then((read) => {
+      K.marks.stored = performance.now();
+      if (!read.error) return read;
+      const why = read.error;
+      return {error: typeof why === 'string' ? why : 'IndexedDB: ' + reasonOf(why)};
+    });
+  }
+
+  // Lays out the data folder from what IndexedDB holds, and starts the
+  // tutor. Without IndexedDB, or when it refuses, the tutor starts all the
+  // same, in memory, with the warning.
   function startProgram() {
     const FS = fs();
+    const IDBFS = FS.filesystems.IDBFS;
     mendRename(FS);
-    mendStore(FS.filesystems.IDBFS);
+    mendStore(IDBFS);
     FS.mkdir(DataDir);
+    K.marks.lock = performance.now();
     const journalWhy = journalRefused();
     K.journalRefused = journalWhy !== null;
     const start = (readWhy) => {
-      if (K.running || K.hasEnded) return;
+      K.marks.read = performance.now();
       if (readWhy !== null) {
         storeNever = true;
         storageFailed(readWhy);
@@ -729,22 +747,26 @@
       // A stop before the first wait (a damaged font, say) comes back here.
       if (!K.wake && !K.hasEnded) programStopped(code);
     };
-    let hasIndexedDb = false;
-    try {
-      hasIndexedDb = !!window.indexedDB;
-    } catch (e) {
-      // Refused outright.
-    }
-    if (!hasIndexedDb) {
-      start('IndexedDB is not available');
-      return;
-    }
-    FS.mount(FS.filesystems.IDBFS, {}, DataDir);
-    try {
-      FS.syncfs(true, (err) => start(err ? 'IndexedDB: ' + reasonOf(err) : null));
-    } catch (e) {
-      start('IndexedDB: ' + reasonOf(e));
-    }
+    readStored().then((read) => {
+      if (read.error) {
+        start(read.error);
+        return;
+      }
+      FS.mount(IDBFS, {}, DataDir);
+      // IDBFS stores through this same connection from now on, and finds
+      // the folder as it would have laid it out itself (paths in order,
+      // folders before their files, each with its mode and time).
+      IDBFS.dbs[DataDir] = read.db;
+      const order = read.keys.map((key, i) => [String(key), read.values[i]]).sort((x, y) => (x[0] < y[0] ? -1 : 1));
+      let failure = null;
+      for (const [path, entry] of order) {
+        if (path !== DataDir && !path.startsWith(DataDir + '/')) continue;
+        IDBFS.storeLocalEntry(path, entry, (err) => {
+          if (err && !failure) failure = err;
+        });
+      }
+      start(failure ? 'IndexedDB: ' + reasonOf(failure) : null);
+    });
   }
 
   window.Module = {
@@ -941,33 +963,27 @@
   // One tab at a time, then start
   // ---------------------------------------------------------------------------
 
-  // The program loads at once (index.html); the data folder is touched only
-  // once this tab holds the lock. A tab that just reloaded may find the old page's hold
-  // for a moment; the message comes only when the wait goes on.
-  const lockHeld = new Promise((resolve) => {
-    if (!navigator.locks) {
-      resolve();
-      return;
-    }
-    const otherTab = setTimeout(() => {
-      showNotice('โปรแกรมเปิดอยู่แล้วในแท็บหรือหน้าต่างอื่นของเบราว์เซอร์นี้ ใช้แท็บนั้น หรือปิดแท็บนั้น ' +
-        'แล้วแท็บนี้จะเริ่มโปรแกรมเอง\n\n' +
-        'The Kelvarind Typing Tutor is already open in another tab or window of this browser. ' +
-        'Use that one, or close it: this tab starts the tutor when the other one is closed.');
-      setStatus('รอแท็บอื่น · Waiting for the other tab');
-      K.otherTab = true;
-    }, 1000);
-    navigator.locks.request(LockName, () => {
-      clearTimeout(otherTab);
-      hideNotice();
-      K.otherTab = false;
-      resolve();
-      // Held until the page goes.
-      return new Promise(() => {});
-    });
+  // The program loads at once, and index.html has asked for the lock; the
+  // data folder is touched only once this tab holds it. A tab that just
+  // reloaded may find the old page's hold for a moment; the message comes
+  // only when the wait goes on.
+  const lockHeld = (window.KlttStart ? window.KlttStart.held : Promise.resolve()).then(() => {
+    K.marks.held = performance.now();
+    clearTimeout(otherTab);
+    if (K.otherTab) hideNotice();
+    K.otherTab = false;
   });
+  const otherTab = setTimeout(() => {
+    showNotice('โปรแกรมเปิดอยู่แล้วในแท็บหรือหน้าต่างอื่นของเบราว์เซอร์นี้ ใช้แท็บนั้น หรือปิดแท็บนั้น ' +
+      'แล้วแท็บนี้จะเริ่มโปรแกรมเอง\n\n' +
+      'The Kelvarind Typing Tutor is already open in another tab or window of this browser. ' +
+      'Use that one, or close it: this tab starts the tutor when the other one is closed.');
+    setStatus('รอแท็บอื่น · Waiting for the other tab');
+    K.otherTab = true;
+  }, 1000);
 
   window.Module.onRuntimeInitialized = () => {
+    K.marks.runtime = performance.now();
     K.runtimeReady = true;
     layout();
     lockHeld.then(startProgram);

@@ -27,7 +27,8 @@
 extern "C" {
 void kltt_js_open();
 // The canvas's pixels (RGBA bytes, width x height) changed in the inclusive
-// rectangle (x1, y1)-(x2, y2).
+// rectangle (x1, y1)-(x2, y2); none when x2 < x1 (the canvas only takes the
+// size).
 void kltt_js_present(const uint32_t* pixels, int width, int height, int x1, int y1, int x2, int y2);
 // The picture's place in the canvas.
 void kltt_js_picture(int x, int y, int width, int height);
@@ -91,6 +92,10 @@ void PresentRect(const uint8_t* screen, int x1, int y1, int x2, int y2) {
   kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, r.x1, r.y1, r.x2, r.y2);
 }
 
+// Set once the tutor has opened its screen: until then there is nothing to
+// scale, and a new canvas is black as it is.
+bool screen_open = false;
+
 // A canvas of width x height pixels, black around the picture, the whole
 // screen scaled into it.
 void ResizeCanvas(int width, int height) {
@@ -98,6 +103,10 @@ void ResizeCanvas(int width, int height) {
   layout = LayoutScreen(std::max(width, ScreenWidth), std::max(height, ScreenHeight), false);
   kltt_js_picture(layout.offset_x, layout.offset_y, layout.picture_w, layout.picture_h);
   canvas_pixels.assign(static_cast<size_t>(layout.target_w) * static_cast<size_t>(layout.target_h), 0xff000000u);
+  if (!screen_open) {
+    kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, 0, 0, -1, -1);
+    return;
+  }
   kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, 0, 0, layout.target_w - 1,
                   layout.target_h - 1);
   PresentRect(ScreenPixels(), 0, 0, ScreenWidth - 1, ScreenHeight - 1);
@@ -144,7 +153,10 @@ void SleepUntil(double deadline_ms, bool stop_on_key) {
 
 Adapter DetectAdapterWeb() { return Adapter::Vga; }
 
-void OpenWeb() { kltt_js_open(); }
+void OpenWeb() {
+  screen_open = true;
+  kltt_js_open();
+}
 void CloseWeb() { kltt_js_tone(0); }
 
 void PresentWeb(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
