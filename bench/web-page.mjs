@@ -46,6 +46,7 @@ async function rendererCpuSeconds(cdp) {
 const browser = await launchBrowser();
 const first = [];
 const later = [];
+const steps = {};  // the later visit's steps: name -> ms after navigation
 for (let i = 0; i < runs; ++i) {
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -55,10 +56,17 @@ for (let i = 0; i < runs; ++i) {
   await sleep(300);  // the offline store filled
   await page.reload();
   later.push(await firstFrame(page));
+  const marks = await page.evaluate(() => ({
+    served: performance.getEntriesByType('navigation')[0].responseEnd, ...window.kltt.marks,
+  }));
+  for (const [name, ms] of Object.entries(marks)) (steps[name] = steps[name] || []).push(ms);
   await context.close();
 }
 console.log(`first frame, first visit: median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(' ')})`);
 console.log(`first frame, later visit: median ${median(later).toFixed(0)} ms (${later.map((v) => v.toFixed(0)).join(' ')})`);
+// What the later visit waited for, in the order the steps were done.
+const order = Object.entries(steps).map(([name, values]) => [name, median(values)]).sort((a, b) => a[1] - b[1]);
+console.log('  later visit, medians: ' + order.map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(', '));
 
 // Quiet at the main screen: the title left, the tip of the day closed.
 const context = await browser.newContext();

@@ -88,7 +88,7 @@
     place: {x: 0, y: 0, width: 640, height: 480},  // the screen's place in the canvas
     storage: null,         // why the students are not being kept, null while they are
     keyboardMissing: false,
-    marks: {page: performance.now()},  // when each step of the start was done (the benchmark reads them)
+    marks: {script: performance.now()},  // when each step of a start was done (bench/web shows them)
   };
   window.kltt = K;
 
@@ -145,6 +145,7 @@
   // them, made again when the memory or the size changes.
   let image = null;
   K.present = function (heap, pixels, width, height, x1, y1, x2, y2) {
+    if (!K.marks.present && x2 >= x1 && K.running) K.marks.present = performance.now();
     if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pixels ||
         image.width !== width || image.height !== height) {
       image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4), width, height);
@@ -704,7 +705,7 @@
     const start = window.KlttStart;
     if (!start) return Promise.resolve({error: 'IndexedDB was not opened'});
     return start.stored.then((read) => {
-      K.marks.stored = performance.now();
+      K.marks.store = performance.now();
       if (!read.error) return read;
       const why = read.error;
       return {error: typeof why === 'string' ? why : 'IndexedDB: ' + reasonOf(why)};
@@ -720,11 +721,9 @@
     mendRename(FS);
     mendStore(IDBFS);
     FS.mkdir(DataDir);
-    K.marks.lock = performance.now();
     const journalWhy = journalRefused();
     K.journalRefused = journalWhy !== null;
     const start = (readWhy) => {
-      K.marks.read = performance.now();
       if (readWhy !== null) {
         storeNever = true;
         storageFailed(readWhy);
@@ -735,14 +734,17 @@
       const laidOut = layOutData();
       const journal = readWhy === null && applyJournal();
       FS.chdir(DataDir);
+      // Stored once the tutor first waits (the program runs until then
+      // before this task ends): the store does not hold up the first frame.
       if (laidOut || journal) {
-        storeData((ok) => {
+        queueMicrotask(() => storeData((ok) => {
           if (ok && journal) journalClear();
-        });
+        }));
       }
       hideNotice();
       setStatus('');
       K.running = true;
+      K.marks.start = performance.now();
       const code = Module.callMain([]);
       // A stop before the first wait (a damaged font, say) comes back here.
       if (!K.wake && !K.hasEnded) programStopped(code);
@@ -968,7 +970,7 @@
   // reloaded may find the old page's hold for a moment; the message comes
   // only when the wait goes on.
   const lockHeld = (window.KlttStart ? window.KlttStart.held : Promise.resolve()).then(() => {
-    K.marks.held = performance.now();
+    K.marks.lock = performance.now();
     clearTimeout(otherTab);
     if (K.otherTab) hideNotice();
     K.otherTab = false;
@@ -983,7 +985,7 @@
   }, 1000);
 
   window.Module.onRuntimeInitialized = () => {
-    K.marks.runtime = performance.now();
+    K.marks.program = performance.now();
     K.runtimeReady = true;
     layout();
     lockHeld.then(startProgram);
