@@ -397,9 +397,12 @@
   // one, so a file changed within the same millisecond as its last store is
   // given a later time here.
   let stored = new Map();
+  // The program's own files are left out: only the page writes them (as
+  // delivered, with a new time).
   function snapshotData(bumpChanged) {
     const snapshot = new Map();
     for (const name of dataFiles()) {
+      if (ProgramFiles.has(name)) continue;
       const file = DataDir + '/' + name;
       const bytes = fs().readFile(file);
       let mtime = fs().stat(file).mtime.getTime();
@@ -547,13 +550,25 @@
     return bytes;
   }
 
+  // Only the files that differ from what the last completed store left in
+  // IndexedDB go in (none, mostly: the page goes sooner).
+  // Never when the students kept here could not be read: this visit's files
+  // must not go over them.
   function writeJournal() {
+    if (storeNever) return;
     const files = {};
+    let count = 0;
     for (const name of dataFiles()) {
-      if (!ProgramFiles.has(name)) files[name] = bytesToBase64(fs().readFile(DataDir + '/' + name));
+      if (ProgramFiles.has(name)) continue;
+      const bytes = fs().readFile(DataDir + '/' + name);
+      const old = stored.get(name);
+      if (old && sameBytes(old.bytes, bytes)) continue;
+      files[name] = bytesToBase64(bytes);
+      ++count;
     }
     // No room, or refused: the store to IndexedDB is all there is.
-    journalSet(JSON.stringify({files}));
+    if (count === 0) journalClear();
+    else journalSet(JSON.stringify({files}));
   }
 
   // A journal left by the last visit is newer than (or the same as) what
@@ -996,19 +1011,27 @@
   // Updates
   // ---------------------------------------------------------------------------
 
-  // The offline store is filled once the tutor runs, not while it starts. A
-  // page that came from an earlier set hears when a newer one is complete
-  // and in use, and says so: a reload brings it (the tutor keeps what
-  // closing it keeps).
-  K.afterFirstFrame = () => {
-    if (!('serviceWorker' in navigator)) return;
-    const hadWorker = !!navigator.serviceWorker.controller;
-    navigator.serviceWorker.addEventListener('controllerchange', () => {
-      if (!hadWorker) return;
+  // The offline store is filled once the tutor runs, not while it starts.
+  // The page asks the worker in charge which set it keeps, when the tutor
+  // first waits and whenever another worker takes charge; a set other than
+  // the page's own is a newer build, complete and in use: the page says so,
+  // and a reload brings it (the tutor keeps what closing it keeps).
+  function askWorkerSet() {
+    const worker = navigator.serviceWorker.controller;
+    if (!worker) return;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = (event) => {
+      if (typeof event.data !== 'string' || event.data === Build.set || K.newVersion) return;
       K.newVersion = true;
       setStatus('มีโปรแกรมรุ่นใหม่แล้ว · A new version is ready');
       reloadButton.hidden = false;
-    });
+    };
+    worker.postMessage('kltt-set', [channel.port2]);
+  }
+  if ('serviceWorker' in navigator) navigator.serviceWorker.addEventListener('controllerchange', askWorkerSet);
+  K.afterFirstFrame = () => {
+    if (!('serviceWorker' in navigator)) return;
+    askWorkerSet();
     navigator.serviceWorker.register('sw.js').catch(() => {});
   };
   reloadButton.addEventListener('click', () => location.reload());

@@ -31,14 +31,34 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # The service worker decides what is kept; the browser's own cache
         # must not hand out an old worker or an old program.
         self.send_header('Cache-Control', 'no-cache')
+        if getattr(self, 'etag', None):
+            self.send_header('ETag', self.etag)
         super().end_headers()
 
     def send_head(self):
         self.body_bytes = 0
+        self.etag = None
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, 'index.html')
+        if os.path.isfile(path):
+            # A file replaced within the same second as the copy a browser
+            # holds is still a new file: the tag tells them apart, where
+            # Last-Modified (whole seconds) cannot.
+            st = os.stat(path)
+            self.etag = f'"{st.st_mtime_ns:x}-{st.st_size:x}"'
+            match = self.headers.get('If-None-Match')
+            if match is not None:
+                if self.etag in [m.strip() for m in match.split(',')]:
+                    self.send_response(304)
+                    self.end_headers()
+                    return None
+                # Changed: the whole file, whatever If-Modified-Since says.
+                del self.headers['If-Modified-Since']
         if 'gzip' not in self.headers.get('Accept-Encoding', '') or not os.path.isfile(path):
+            # The plain server's own check takes a change within the named
+            # second as no change: the whole file instead.
+            del self.headers['If-Modified-Since']
             f = super().send_head()
             if f is not None and hasattr(f, 'fileno'):
                 self.body_bytes = os.fstat(f.fileno()).st_size
@@ -48,7 +68,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         since = self.headers.get('If-Modified-Since')
         if since:
             try:
-                if int(mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                # Not modified only when the file is older than the second
+                # named: one changed within that second is sent again.
+                if mtime < email.utils.parsedate_to_datetime(since).timestamp():
                     self.send_response(304)
                     self.send_header('Last-Modified', last_modified)
                     self.end_headers()

@@ -32,7 +32,9 @@ const startInstant = new Date('2026-01-05T09:30:00+07:00');
 // Serves a site folder (the page as built, by default); the server's url is
 // server.url (and `url` for the first one).
 export async function startServer(dir = site, on = port) {
-  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', dir, '--port', String(on)], {
+  // KLTT_WEB_LOG=1: the server's line for each request on standard error.
+  const log = process.env.KLTT_WEB_LOG ? ['--log'] : [];
+  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', dir, '--port', String(on), ...log], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   await new Promise((resolve, reject) => {

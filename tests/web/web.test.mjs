@@ -745,8 +745,17 @@ describe('updates', () => {
       fs.copyFileSync(path.join(next, missing), path.join(live, missing));
       await page.reload();
       await running(oldSet.set);
-      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update().catch(() => {}));
-      await page.waitForFunction(() => window.kltt.newVersion === true, null, { timeout: 10000 });
+      // (The browser looks for a new worker as the page loads; asked again
+      // here until it has, since that look may have come too early.)
+      const heard = await page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        for (let tries = 0; tries < 50 && !window.kltt.newVersion; ++tries) {
+          if (!r.installing && !r.waiting) await r.update().catch(() => {});
+          await new Promise((resolve) => setTimeout(resolve, 200));
+        }
+        return window.kltt.newVersion === true;
+      });
+      assert.equal(heard, true, 'the page heard of the new version');
       assert.equal(await page.locator('#reload').isVisible(), true);
       assert.match(await page.locator('#status').textContent(), /A new version is ready/);
       const loaded = page.waitForEvent('load');
