@@ -11,6 +11,7 @@ import gzip
 import http.server
 import os
 import sys
+import time
 
 TYPES = {
     '.wasm': 'application/wasm',
@@ -64,15 +65,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 self.body_bytes = os.fstat(f.fileno()).st_size
             return f
         mtime = os.path.getmtime(path)
-        last_modified = email.utils.formatdate(int(mtime), usegmt=True)
+        # A file changed within the current second has no Last-Modified yet:
+        # a browser could not tell it from a change later in that second.
+        last_modified = email.utils.formatdate(int(mtime), usegmt=True) if time.time() - mtime >= 1 else None
         since = self.headers.get('If-Modified-Since')
         if since:
             try:
-                # Not modified only when the file is older than the second
-                # named: one changed within that second is sent again.
-                if mtime < email.utils.parsedate_to_datetime(since).timestamp():
+                if int(mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
                     self.send_response(304)
-                    self.send_header('Last-Modified', last_modified)
                     self.end_headers()
                     return None
             except (TypeError, ValueError):
@@ -87,7 +87,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Content-Type', self.guess_type(path))
         self.send_header('Content-Encoding', 'gzip')
         self.send_header('Content-Length', str(len(body)))
-        self.send_header('Last-Modified', last_modified)
+        if last_modified:
+            self.send_header('Last-Modified', last_modified)
         self.end_headers()
         self.body_bytes = len(body)
         return _Body(body)
