@@ -78,13 +78,13 @@
     firstFrameMs: null,    // when the first screen was shown and the tutor first waited
     askedAt: null,         // when the tutor first waited for a key since the last one
     syncs: 0,              // completed stores of the data folder
-    failedStores: 0,
+    failedStores: 0,       // stores that failed (a full quota, say)
     sleeps: 0,             // waits so far (the benchmark counts wake-ups)
     syncing: false,
     stopMessage: '',
     wake: null,
     timer: 0,
-    version: Build.set,      // this build's set of files
+    version: Build.set,    // this build's set of files
     place: {x: 0, y: 0, width: 640, height: 480},  // the screen's place in the canvas
     storage: null,         // why the students are not being kept, null while they are
     keyboardMissing: false,
@@ -273,7 +273,6 @@
     if (!event.ctrlKey || event.altKey) return false;
     return CtrlShortcuts.has(code) || (event.shiftKey && CtrlShiftShortcuts.has(code));
   }
-  K.browserShortcut = browserShortcut;
 
   window.addEventListener('keydown', (event) => {
     if (K.keyboardMissing) keyboardFound();
