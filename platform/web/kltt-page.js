@@ -383,9 +383,21 @@
     return fs().readdir(DataDir).filter((n) => n !== '.' && n !== '..' && fs().isFile(fs().stat(DataDir + '/' + n).mode));
   }
 
+  // Four bytes at a time where both start on a word (readFile's arrays do):
+  // this runs over the courses at every start, before the program is warm.
   function sameBytes(a, b) {
     if (a.length !== b.length) return false;
-    for (let i = 0; i < a.length; ++i) {
+    let i = 0;
+    if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+      const words = a.length >> 2;
+      const wa = new Uint32Array(a.buffer, a.byteOffset, words);
+      const wb = new Uint32Array(b.buffer, b.byteOffset, words);
+      for (; i < words; ++i) {
+        if (wa[i] !== wb[i]) return false;
+      }
+      i = words << 2;
+    }
+    for (; i < a.length; ++i) {
       if (a[i] !== b[i]) return false;
     }
     return true;
@@ -595,8 +607,11 @@
     for (const name of fs().readdir(DeliveredDir)) {
       if (name === '.' || name === '..') continue;
       const to = DataDir + '/' + name;
-      const bytes = fs().readFile(DeliveredDir + '/' + name);
-      if (!exists(to) || (ProgramFiles.has(name) && !sameBytes(bytes, fs().readFile(to)))) {
+      const from = DeliveredDir + '/' + name;
+      const there = exists(to);
+      if (there && !ProgramFiles.has(name)) continue;
+      const bytes = fs().readFile(from);
+      if (!there || !sameBytes(bytes, fs().readFile(to))) {
         fs().writeFile(to, bytes);
         wrote = true;
       }
