@@ -11,6 +11,7 @@ import gzip
 import http.server
 import os
 import sys
+import threading
 import time
 
 TYPES = {
@@ -22,6 +23,9 @@ TYPES = {
     '.svg': 'image/svg+xml',
     '.data': 'application/octet-stream',
 }
+
+
+_log_lock = threading.Lock()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -103,7 +107,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # benchmark adds them up).
         if self.server.log_requests:
             sent = self.body_bytes if getattr(self, 'status', 0) == 200 else 0
-            print(f'{self.path} {self.status} {sent}', file=sys.stderr, flush=True)
+            # One write a line, under a lock: the server answers in threads.
+            with _log_lock:
+                sys.stderr.write(f'{self.path} {self.status} {sent}\n')
+                sys.stderr.flush()
 
     def log_request(self, code='-', size='-'):
         pass
