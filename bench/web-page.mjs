@@ -1,5 +1,6 @@
 // The page's figures in headless chromium: navigation to the title screen's
-// first frame (a first visit, and a later one from the offline store), the
+// first frame (a first visit, and later ones from the offline store: a
+// reload, and a new tab after the first was closed), the
 // bytes the server sends (gzip), and the renderer's CPU time over a quiet
 // stretch at the main screen. Run by bench/web, which serves the page.
 //
@@ -46,6 +47,8 @@ async function rendererCpuSeconds(cdp) {
 const browser = await launchBrowser();
 const first = [];
 const later = [];
+const newTab = [];
+const steps = {};  // the later visit's steps: name -> ms after navigation
 for (let i = 0; i < runs; ++i) {
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -55,10 +58,23 @@ for (let i = 0; i < runs; ++i) {
   await sleep(300);  // the offline store filled
   await page.reload();
   later.push(await firstFrame(page));
+  const marks = await page.evaluate(() => ({
+    served: performance.getEntriesByType('navigation')[0].responseEnd, ...window.kltt.marks,
+  }));
+  for (const [name, ms] of Object.entries(marks)) (steps[name] = steps[name] || []).push(ms);
+  // Back another day: the tab was closed, a new one opens the page.
+  await page.close({ runBeforeUnload: true });
+  const again = await context.newPage();
+  await again.goto(url);
+  newTab.push(await firstFrame(again));
   await context.close();
 }
 console.log(`first frame, first visit: median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(' ')})`);
 console.log(`first frame, later visit: median ${median(later).toFixed(0)} ms (${later.map((v) => v.toFixed(0)).join(' ')})`);
+console.log(`first frame, later visit in a new tab: median ${median(newTab).toFixed(0)} ms (${newTab.map((v) => v.toFixed(0)).join(' ')})`);
+// What the later visit (the reload) waited for, in the order the steps were done.
+const order = Object.entries(steps).map(([name, values]) => [name, median(values)]).sort((a, b) => a[1] - b[1]);
+console.log('  later visit, medians: ' + order.map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(', '));
 
 // Quiet at the main screen: the title left, the tip of the day closed.
 const context = await browser.newContext();

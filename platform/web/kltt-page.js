@@ -1,13 +1,15 @@
 // The page around the tutor: one tab at a time on the data, the data folder
-// kept in the browser (IndexedDB) between visits, the canvas and its scaling,
-// the keys, the sound, full screen, the backup buttons and the offline worker.
-// The program (kltt.js, kltt.wasm) calls in through Module.kltt.
+// kept in the browser (IndexedDB) between visits and a warning when it
+// cannot be, the canvas and its scaling, the keys (the browser keeps its own
+// shortcuts), the sound, full screen, the backup buttons with their checks,
+// the offline worker and its "new version" notice, and the notice for a
+// device with no keyboard. The program (kltt.js, kltt.wasm) calls in
+// through Module.kltt.
 'use strict';
 
 (function () {
   const DataDir = '/data';
   const DeliveredDir = '/delivered';
-  const LockName = 'kltt-data';
   const JournalKey = 'kltt-journal';
   const BackupMagic = 'KLTT-BACKUP-1\n';
   // Files of the program itself: always the delivered ones, so that a new
@@ -20,6 +22,24 @@
   const SpeakerIdleCloseMs = 3000;
   const SpeakerGain = 0.06;
   const Reload = 'โหลดหน้านี้ใหม่เพื่อเริ่มอีกครั้ง · Reload the page to start again.';
+  // A failed store is tried again this often until one gets through.
+  const StoreRetryMs = 5000;
+  // The files a backup may hold, each at most as large as the tutor ever
+  // makes it: the settings (5 bytes), the index (121 buckets of 535 bytes),
+  // the data file and its compaction copy (401 records of 64 bytes).
+  const ClassFiles = new Map([
+    ['KLtt.ini', {most: 5, needed: true}],
+    ['Student.idx', {most: 121 * 535, needed: true}],
+    ['Student.dtb', {most: 401 * 64, needed: true}],
+    ['Student.bak', {most: 401 * 64, needed: false}],
+    // The typed-line history: a row of about 100 bytes a line, a year of a
+    // large class well under this.
+    ['Student.his', {most: 64 * 1024 * 1024, needed: false}],
+  ]);
+  // The largest backup: the magic line and each file with its two lines.
+  const BackupMost = 64 + [...ClassFiles.values()].reduce((n, f) => n + 2 * 66 + f.most, 0);
+  // This build's files under their names on the server (index.html).
+  const Build = window.KlttSet || {set: '', files: {}};
 
   // KeyboardEvent.code (the physical key) to its USB HID usage.
   const UsbUsage = (function () {
@@ -47,6 +67,8 @@
   const notice = document.getElementById('notice');
   const statusLine = document.getElementById('status');
   const context = canvas.getContext('2d', {alpha: false});
+  const warning = document.getElementById('warning');
+  const reloadButton = document.getElementById('reload');
 
   // Everything the program and the tests see of the page.
   const K = {
@@ -59,12 +81,17 @@
     firstFrameMs: null,    // when the first screen was shown and the tutor first waited
     askedAt: null,         // when the tutor first waited for a key since the last one
     syncs: 0,              // completed stores of the data folder
+    failedStores: 0,       // stores that failed (a full quota, say)
     sleeps: 0,             // waits so far (the benchmark counts wake-ups)
     syncing: false,
     stopMessage: '',
     wake: null,
     timer: 0,
-    palette: new Uint32Array(16),
+    version: Build.set,    // this build's set of files
+    place: {x: 0, y: 0, width: 640, height: 480},  // the screen's place in the canvas
+    storage: null,         // why the students are not being kept, null while they are
+    keyboardMissing: false,
+    marks: {script: performance.now()},  // when each step of a start was done (bench/web shows them)
   };
   window.kltt = K;
 
@@ -72,48 +99,66 @@
     statusLine.textContent = text;
   }
 
-  function showNotice(text) {
+  // The notice over the picture; kind 'keyboard' is the one for a device
+  // with no keyboard, which stays until a key comes.
+  function showNotice(text, kind = '') {
     notice.textContent = text;
+    notice.dataset.kind = kind;
     notice.hidden = false;
+  }
+
+  function hideNotice() {
+    if (notice.dataset.kind !== 'keyboard') notice.hidden = true;
   }
 
   // ---------------------------------------------------------------------------
   // Screen
   // ---------------------------------------------------------------------------
 
-  // The largest whole factor of the display's own pixels that fits; a
-  // fraction only when even 1 does not.
+  // The canvas is the whole picture area in the display's own pixels; the
+  // program scales the screen into it (sharp, as on the desktop: the
+  // largest 4:3 picture, one blended pixel at a straddled edge) and centres
+  // it. An area smaller than 640x480 gets a 640x480 canvas shown smaller.
   function layout() {
+    if (!K.runtimeReady) return;
     const ratio = window.devicePixelRatio || 1;
-    const fit = Math.min(stage.clientWidth * ratio / 640, stage.clientHeight * ratio / 480);
-    const scale = fit >= 1 ? Math.floor(fit) : fit;
-    canvas.style.width = 640 * scale / ratio + 'px';
-    canvas.style.height = 480 * scale / ratio + 'px';
+    const width = Math.max(1, Math.round(stage.clientWidth * ratio));
+    const height = Math.max(1, Math.round(stage.clientHeight * ratio));
+    if (width === K.areaWidth && height === K.areaHeight) return;
+    K.areaWidth = width;
+    K.areaHeight = height;
+    Module._kltt_web_resize(width, height);
+    const shown = Math.min(1, width / canvas.width, height / canvas.height);
+    canvas.style.width = canvas.width * shown / ratio + 'px';
+    canvas.style.height = canvas.height * shown / ratio + 'px';
   }
+  new ResizeObserver(layout).observe(stage);
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
-  layout();
 
-  K.open = function (palette) {
-    for (let i = 0; i < 16; ++i) {
-      const rgb = palette[i];
-      K.palette[i] = (0xff000000 | (rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)) >>> 0;
-    }
+  K.open = function () {
     canvas.focus();
   };
 
-  K.present = function (heap, pixels, x1, y1, x2, y2) {
-    const w = x2 - x1 + 1;
-    const h = y2 - y1 + 1;
-    const image = context.createImageData(w, h);
-    const out = new Uint32Array(image.data.buffer);
-    const palette = K.palette;
-    let i = 0;
-    for (let y = y1; y <= y2; ++y) {
-      let p = pixels + y * 640 + x1;
-      for (let x = 0; x < w; ++x) out[i++] = palette[heap[p++] & 15];
+  K.picture = function (x, y, width, height) {
+    K.place = {x, y, width, height};
+  };
+
+  // The canvas's pixels live in the program's memory: one ImageData over
+  // them, made again when the memory or the size changes.
+  let image = null;
+  K.present = function (heap, pixels, width, height, x1, y1, x2, y2) {
+    if (!K.marks.present && x2 >= x1 && K.running) K.marks.present = performance.now();
+    if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pixels ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4), width, height);
     }
-    context.putImageData(image, x1, y1);
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    if (x2 < x1) return;
+    context.putImageData(image, 0, 0, x1, y1, x2 - x1 + 1, y2 - y1 + 1);
   };
 
   function toggleFullscreen() {
@@ -208,15 +253,33 @@
     canvas.focus();
     startSound();
     const rect = canvas.getBoundingClientRect();
-    const x = Math.floor((event.clientX - rect.left) * 640 / rect.width);
-    const y = Math.floor((event.clientY - rect.top) * 480 / rect.height);
+    const p = K.place;
+    const x = Math.floor(((event.clientX - rect.left) * canvas.width / rect.width - p.x) * 640 / p.width);
+    const y = Math.floor(((event.clientY - rect.top) * canvas.height / rect.height - p.y) * 480 / p.height);
     if (x < 0 || y < 0 || x >= 640 || y >= 480) return;
     Module._kltt_web_click(x, y);
     keyArrived();
   });
 
+  // The browser's own shortcuts, which the tutor never reads: reload (F5,
+  // Ctrl+R), new tab or window, close tab or window, the address bar, zoom,
+  // full screen (F11), the developer tools (F12, Ctrl+Shift+I/J/C), the
+  // next tab, and anything with the system key (Cmd). The tutor reads the
+  // other F-keys, Tab, Backspace, Alt+letter, Ctrl+letter, so those stay.
+  const CtrlShortcuts = new Set(['KeyR', 'KeyT', 'KeyW', 'KeyN', 'KeyL', 'Equal', 'Minus', 'Digit0', 'NumpadAdd',
+    'NumpadSubtract', 'Numpad0', 'Tab', 'PageUp', 'PageDown', 'F4']);
+  const CtrlShiftShortcuts = new Set(['KeyI', 'KeyJ', 'KeyC']);
+  function browserShortcut(event) {
+    const code = event.code;
+    if (event.metaKey || code === 'F5' || code === 'F11' || code === 'F12') return true;
+    if (event.altKey && code === 'F4') return true;
+    if (!event.ctrlKey || event.altKey) return false;
+    return CtrlShortcuts.has(code) || (event.shiftKey && CtrlShiftShortcuts.has(code));
+  }
+
   window.addEventListener('keydown', (event) => {
-    if (!K.running || K.quit) return;
+    if (K.keyboardMissing) keyboardFound();
+    if (!K.running || K.quit || browserShortcut(event)) return;
     startSound();
     const usage = UsbUsage[event.code];
     const mods = modifierBits(event);
@@ -323,9 +386,21 @@
     return fs().readdir(DataDir).filter((n) => n !== '.' && n !== '..' && fs().isFile(fs().stat(DataDir + '/' + n).mode));
   }
 
+  // Four bytes at a time where both start on a word (readFile's arrays do):
+  // this runs over the courses at every start, before the program is warm.
   function sameBytes(a, b) {
     if (a.length !== b.length) return false;
-    for (let i = 0; i < a.length; ++i) {
+    let i = 0;
+    if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+      const words = a.length >> 2;
+      const wa = new Uint32Array(a.buffer, a.byteOffset, words);
+      const wb = new Uint32Array(b.buffer, b.byteOffset, words);
+      for (; i < words; ++i) {
+        if (wa[i] !== wb[i]) return false;
+      }
+      i = words << 2;
+    }
+    for (; i < a.length; ++i) {
       if (a[i] !== b[i]) return false;
     }
     return true;
@@ -336,9 +411,12 @@
   // one, so a file changed within the same millisecond as its last store is
   // given a later time here.
   let stored = new Map();
+  // The program's own files are left out: only the page writes them (as
+  // delivered, with a new time).
   function snapshotData(bumpChanged) {
     const snapshot = new Map();
     for (const name of dataFiles()) {
+      if (ProgramFiles.has(name)) continue;
       const file = DataDir + '/' + name;
       const bytes = fs().readFile(file);
       let mtime = fs().stat(file).mtime.getTime();
@@ -352,37 +430,124 @@
     return snapshot;
   }
 
+  // ---------------------------------------------------------------------------
+  // Storage that fails
+  // ---------------------------------------------------------------------------
+
+  // While the browser keeps nothing (IndexedDB missing, refused or full, or
+  // localStorage refused), the tutor goes on in memory and the pupil is told
+  // so, with what to do. A failed store is tried again until one gets
+  // through; then the warning goes.
+  function storageWarning(why) {
+    return 'ความก้าวหน้าของนักเรียนไม่ได้ถูกเก็บไว้ในเบราว์เซอร์นี้ (' + why + ') ใช้โปรแกรมต่อไปได้ ' +
+      'แต่ก่อนปิดหน้านี้ให้กด "สำรองข้อมูล" แล้วเก็บไฟล์ที่ได้ไว้\n' +
+      'Progress is not being kept in this browser (' + why + '). You can go on working, but before you close ' +
+      'this page press "Save backup" and keep the file it gives.';
+  }
+
+  function storageFailed(why) {
+    K.storage = why;
+    warning.textContent = storageWarning(why);
+    warning.hidden = false;
+  }
+
+  function storageBack() {
+    K.storage = null;
+    warning.hidden = true;
+  }
+
+  function reasonOf(err) {
+    if (!err) return 'unknown';
+    return err.name && err.message ? err.name + ': ' + err.message : String(err.name || err.message || err);
+  }
+
+  // localStorage holds the journal written as the page goes; a browser may
+  // refuse it altogether.
+  function journalGet() {
+    try {
+      return localStorage.getItem(JournalKey);
+    } catch (e) {
+      return null;
+    }
+  }
+  function journalSet(text) {
+    try {
+      localStorage.setItem(JournalKey, text);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+  function journalClear() {
+    try {
+      localStorage.removeItem(JournalKey);
+    } catch (e) {
+      // Nothing was kept there.
+    }
+  }
+  function journalRefused() {
+    try {
+      localStorage.setItem(JournalKey + '-probe', '1');
+      localStorage.removeItem(JournalKey + '-probe');
+      return null;
+    } catch (e) {
+      return 'localStorage ' + reasonOf(e);
+    }
+  }
+
   // Stores the data folder in IndexedDB; changes made while a store runs are
-  // stored by another one after it.
+  // stored by another one after it. A store that fails is tried again a
+  // little later, and at every change. Nothing is stored when the students
+  // kept here could not be read at the start (storing would put this
+  // visit's files over them).
   let syncAgain = false;
   let afterSync = [];
+  let retryTimer = 0;
+  let storeNever = false;
   function storeData(then) {
+    if (storeNever) {
+      if (then) then(false);
+      return;
+    }
     if (then) afterSync.push(then);
     if (K.syncing) {
       syncAgain = true;
       return;
     }
+    clearTimeout(retryTimer);
+    retryTimer = 0;
     K.syncing = true;
     const waiting = afterSync;
     afterSync = [];
     const snapshot = snapshotData(true);
-    fs().syncfs(false, (err) => {
+    let answered = false;
+    const done = (err) => {
+      if (answered) return;
+      answered = true;
       K.syncing = false;
       if (err) {
-        showNotice('เก็บข้อมูลนักเรียนในเบราว์เซอร์นี้ไม่ได้ · The students could not be stored in this browser (' + err + ').');
+        ++K.failedStores;
+        storageFailed(reasonOf(err));
+        if (!K.leaving) retryTimer = setTimeout(() => storeData(), StoreRetryMs);
       } else {
         stored = snapshot;
         ++K.syncs;
+        if (K.storage !== null && !K.journalRefused) storageBack();
         // Students are kept here now: the browser is asked not to clear them
         // when it runs short of room.
         if (K.syncs === 1 && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
-        for (const f of waiting) f();
       }
+      for (const f of waiting) f(!err);
       if (syncAgain || afterSync.length) {
         syncAgain = false;
         storeData();
       }
-    });
+    };
+    try {
+      fs().syncfs(false, done);
+    } catch (e) {
+      done(e);
+    }
   }
 
   // The students' own files, as base64, kept in localStorage when the page
@@ -399,22 +564,31 @@
     return bytes;
   }
 
+  // Only the files that differ from what the last completed store left in
+  // IndexedDB go in (none, mostly: the page goes sooner).
+  // Never when the students kept here could not be read: this visit's files
+  // must not go over them.
   function writeJournal() {
+    if (storeNever) return;
     const files = {};
+    let count = 0;
     for (const name of dataFiles()) {
-      if (!ProgramFiles.has(name)) files[name] = bytesToBase64(fs().readFile(DataDir + '/' + name));
+      if (ProgramFiles.has(name)) continue;
+      const bytes = fs().readFile(DataDir + '/' + name);
+      const old = stored.get(name);
+      if (old && sameBytes(old.bytes, bytes)) continue;
+      files[name] = bytesToBase64(bytes);
+      ++count;
     }
-    try {
-      localStorage.setItem(JournalKey, JSON.stringify({files}));
-    } catch (e) {
-      // No room: the store to IndexedDB is all there is.
-    }
+    // No room, or refused: the store to IndexedDB is all there is.
+    if (count === 0) journalClear();
+    else journalSet(JSON.stringify({files}));
   }
 
   // A journal left by the last visit is newer than (or the same as) what
   // IndexedDB holds.
   function applyJournal() {
-    const text = localStorage.getItem(JournalKey);
+    const text = journalGet();
     if (!text) return false;
     try {
       const files = JSON.parse(text).files || {};
@@ -436,8 +610,11 @@
     for (const name of fs().readdir(DeliveredDir)) {
       if (name === '.' || name === '..') continue;
       const to = DataDir + '/' + name;
-      const bytes = fs().readFile(DeliveredDir + '/' + name);
-      if (!exists(to) || (ProgramFiles.has(name) && !sameBytes(bytes, fs().readFile(to)))) {
+      const from = DeliveredDir + '/' + name;
+      const there = exists(to);
+      if (there && !ProgramFiles.has(name)) continue;
+      const bytes = fs().readFile(from);
+      if (!there || !sameBytes(bytes, fs().readFile(to))) {
         fs().writeFile(to, bytes);
         wrote = true;
       }
@@ -522,42 +699,123 @@
     };
   }
 
+  // Emscripten's IndexedDB store loses the error of its transaction (and
+  // then waits for ever, or reports a success), and does not hear a
+  // transaction that the browser aborts (a full quota, found as it
+  // commits). Each store answers here once: the first error or abort of its
+  // transaction, or what the store itself says.
+  function mendStore(IDBFS) {
+    const reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = (src, dst, callback) => {
+      let answered = false;
+      const once = (err) => {
+        if (answered) return;
+        answered = true;
+        callback(err);
+      };
+      const db = src.type === 'remote' ? src.db : dst.db;
+      const transaction = db.transaction;
+      db.transaction = function (...args) {
+        const t = transaction.apply(this, args);
+        t.addEventListener('error', (e) => once((e.target && e.target.error) || t.error || new Error('store failed')));
+        t.addEventListener('abort', () => once(t.error || new DOMException('The store was stopped.', 'AbortError')));
+        return t;
+      };
+      try {
+        reconcile.call(IDBFS, src, dst, once);
+      } finally {
+        db.transaction = transaction;
+      }
+    };
+  }
+
+  // What IndexedDB holds of the data folder, in the form Emscripten's IDBFS
+  // keeps it (a database named after the folder, one record a path), as
+  // index.html read it once the lock was held: {db, keys, values}, or
+  // {error} with a reason for the pupil.
+  function readStored() {
+    const start = window.KlttStart;
+    if (!start) return Promise.resolve({error: 'IndexedDB was not opened'});
+    return start.stored.then((read) => {
+      K.marks.store = performance.now();
+      if (!read.error) return read;
+      const why = read.error;
+      return {error: typeof why === 'string' ? why : 'IndexedDB: ' + reasonOf(why)};
+    });
+  }
+
+  // Lays out the data folder from what IndexedDB holds, and starts the
+  // tutor. Without IndexedDB, or when it refuses, the tutor starts all the
+  // same, in memory, with the warning.
   function startProgram() {
     const FS = fs();
+    const IDBFS = FS.filesystems.IDBFS;
     mendRename(FS);
+    mendStore(IDBFS);
     FS.mkdir(DataDir);
-    FS.mount(FS.filesystems.IDBFS, {}, DataDir);
-    FS.syncfs(true, (err) => {
-      if (err) {
-        showNotice('เบราว์เซอร์นี้เก็บข้อมูลนักเรียนไม่ได้ · This browser does not keep the students here (' + err + ').');
-        return;
+    const journalWhy = journalRefused();
+    K.journalRefused = journalWhy !== null;
+    const start = (readWhy) => {
+      if (readWhy !== null) {
+        storeNever = true;
+        storageFailed(readWhy);
+      } else if (journalWhy !== null) {
+        storageFailed(journalWhy);
       }
       stored = snapshotData(false);
       const laidOut = layOutData();
-      const journal = applyJournal();
+      const journal = readWhy === null && applyJournal();
       FS.chdir(DataDir);
+      // Stored once the tutor first waits (the program runs until then
+      // before this task ends): the store does not hold up the first frame.
       if (laidOut || journal) {
-        storeData(() => {
-          if (journal) localStorage.removeItem(JournalKey);
-        });
+        queueMicrotask(() => storeData((ok) => {
+          if (ok && journal) journalClear();
+        }));
       }
-      notice.hidden = true;
+      hideNotice();
       setStatus('');
       K.running = true;
+      K.marks.start = performance.now();
       const code = Module.callMain([]);
       // A stop before the first wait (a damaged font, say) comes back here.
       if (!K.wake && !K.hasEnded) programStopped(code);
+    };
+    readStored().then((read) => {
+      if (read.error) {
+        start(read.error);
+        return;
+      }
+      FS.mount(IDBFS, {}, DataDir);
+      // IDBFS stores through this same connection from now on, and finds
+      // the folder as it would have laid it out itself (paths in order,
+      // folders before their files, each with its mode and time).
+      IDBFS.dbs[DataDir] = read.db;
+      const order = read.keys.map((key, i) => [String(key), read.values[i]]).sort((x, y) => (x[0] < y[0] ? -1 : 1));
+      let failure = null;
+      for (const [path, entry] of order) {
+        if (path !== DataDir && !path.startsWith(DataDir + '/')) continue;
+        IDBFS.storeLocalEntry(path, entry, (err) => {
+          if (err && !failure) failure = err;
+        });
+      }
+      start(failure ? 'IndexedDB: ' + reasonOf(failure) : null);
     });
   }
 
   window.Module = {
     kltt: K,
     noInitialRun: true,
+    // The program's files under this build's names.
+    locateFile: (name, prefix) => (prefix || '') + (Build.files[name] || name),
     print: (text) => console.log(text),
     onAbort: (what) => {
+      const started = K.running || K.hasEnded;
       K.running = false;
       K.hasEnded = true;
-      showNotice('โปรแกรมหยุดทำงานโดยไม่คาดคิด · The tutor stopped unexpectedly (' + what + ').\n\n' + Reload);
+      // Before the start: the program's files could not all be had.
+      if (!started) window.klttLoadFailed();
+      else showNotice('โปรแกรมหยุดทำงานโดยไม่คาดคิด · The tutor stopped unexpectedly (' + what + ').\n\n' + Reload);
     },
     printErr: (text) => {
       console.warn(text);
@@ -566,19 +824,17 @@
     },
   };
 
-  // The program (kltt.js, after this script) could not be had.
-  K.loadFailed = () => showNotice('โหลดโปรแกรมไม่ได้ · The tutor could not be loaded.\n\n' + Reload);
-
   // ---------------------------------------------------------------------------
   // Backup
   // ---------------------------------------------------------------------------
 
   // One file: a line naming the format, then for each file its name, a
-  // newline, its length in bytes, a newline and the bytes.
+  // newline, its length in bytes, a newline and the bytes. It holds the
+  // class files (the settings and the student files) and nothing else.
   function makeBackup() {
     const parts = [new TextEncoder().encode(BackupMagic)];
     for (const name of dataFiles()) {
-      if (ProgramFiles.has(name)) continue;
+      if (!ClassFiles.has(name)) continue;
       const bytes = fs().readFile(DataDir + '/' + name);
       parts.push(new TextEncoder().encode(name + '\n' + bytes.length + '\n'));
       parts.push(bytes);
@@ -586,32 +842,87 @@
     return new Blob(parts, {type: 'application/octet-stream'});
   }
 
-  function readBackup(bytes) {
+  // A name or a line as read, with any byte that is not printable ASCII
+  // shown by its number.
+  function shown(bytes) {
+    let text = '';
+    for (const b of bytes.subarray(0, 40)) text += b >= 0x20 && b < 0x7f ? String.fromCharCode(b) : '\\x' + b.toString(16).padStart(2, '0');
+    return '"' + text + (bytes.length > 40 ? '…' : '') + '"';
+  }
+
+  // The backup's files, checked as a whole before anything is used: the
+  // format, each name one of the class files, once, each size within what
+  // the tutor ever writes for it (a larger entry is refused at its size
+  // line, before its bytes), nothing after the last file, and every file
+  // the class needs. `bytes` is the start of the file (at most BackupMost
+  // and one more byte), `size` its whole size. Gives {files} or {error}.
+  function readBackup(bytes, size) {
     const magic = new TextEncoder().encode(BackupMagic);
     for (let i = 0; i < magic.length; ++i) {
-      if (bytes[i] !== magic[i]) return null;
+      if (bytes[i] !== magic[i]) return {error: 'it does not start as a backup does'};
     }
     const files = [];
     let at = magic.length;
     const line = () => {
-      const end = bytes.indexOf(10, at);
-      if (end < 0 || end - at > 64) return null;
-      const text = new TextDecoder().decode(bytes.subarray(at, end));
-      at = end + 1;
+      const end = bytes.subarray(at, at + 66).indexOf(10);
+      if (end < 0) return null;
+      const text = bytes.subarray(at, at + end);
+      at += end + 1;
       return text;
     };
     while (at < bytes.length) {
-      const name = line();
-      const size = line();
-      // A plain file name: no folder, not the folder itself or its parent.
-      const plain = name !== null && /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/.test(name);
-      if (!plain || size === null || !/^[0-9]+$/.test(size)) return null;
-      const n = Number(size);
-      if (at + n > bytes.length || ProgramFiles.has(name)) return null;
+      const nameBytes = line();
+      if (nameBytes === null) return {error: 'an entry\'s name is cut short or too long'};
+      const name = String.fromCharCode(...nameBytes);
+      const kind = ClassFiles.get(name);
+      if (!kind) return {error: 'it holds ' + shown(nameBytes) + ', which is no file of a class (a damaged name?)'};
+      if (files.some((f) => f.name === name)) return {error: 'it holds ' + name + ' twice'};
+      const sizeBytes = line();
+      const sizeText = sizeBytes === null ? '' : String.fromCharCode(...sizeBytes);
+      if (!/^[0-9]{1,10}$/.test(sizeText)) return {error: 'the size of ' + name + ' is damaged'};
+      const n = Number(sizeText);
+      if (n > kind.most) return {error: name + ' is ' + n + ' bytes, more than the tutor ever writes (' + kind.most + ')'};
+      if (at + n > size) return {error: name + ' is cut short'};
       files.push({name, bytes: bytes.slice(at, at + n)});
       at += n;
     }
-    return files.some((f) => f.name === 'KLtt.ini') ? files : null;
+    if (size > at) return {error: 'there is more after its last file'};
+    for (const [name, kind] of ClassFiles) {
+      if (kind.needed && !files.some((f) => f.name === name)) return {error: 'it has no ' + name};
+    }
+    return {files};
+  }
+
+  // The tutor's own program reads the backup's files as it reads a class
+  // folder, in a worker (kltt-check.js): {code, message}, code 0 when sound.
+  function checkWithTutor(files) {
+    return new Promise((resolve) => {
+      let worker;
+      try {
+        worker = new Worker(Build.files['kltt-check.js'] || 'kltt-check.js');
+      } catch (e) {
+        resolve({code: -1, message: reasonOf(e)});
+        return;
+      }
+      worker.onmessage = (event) => {
+        worker.terminate();
+        resolve(event.data);
+      };
+      worker.onerror = (event) => {
+        worker.terminate();
+        resolve({code: -1, message: event.message || 'the checker could not run'});
+      };
+      worker.postMessage({program: Build.files['kltt.js'] || 'kltt.js', files: Build.files, entries: files});
+    });
+  }
+
+  function refuseBackup(fileName, why) {
+    window.alert('ไม่ได้ใช้ไฟล์ "' + fileName + '": ไฟล์นี้ไม่ใช่ข้อมูลสำรองของโปรแกรม หรือเสียหาย ' +
+      'ข้อมูลนักเรียนในเบราว์เซอร์นี้ยังเหมือนเดิม\n' +
+      'The file "' + fileName + '" was not used: it is not a backup of the Kelvarind Typing Tutor, or it is ' +
+      'damaged (' + why + '). The class in this browser is as it was.');
+    setStatus('');
+    canvas.focus();
   }
 
   document.getElementById('backup-save').addEventListener('click', () => {
@@ -635,11 +946,27 @@
     const file = backupInput.files[0];
     backupInput.value = '';
     if (!file) return;
-    const files = readBackup(new Uint8Array(await file.arrayBuffer()));
-    if (!files) {
-      window.alert('ไฟล์นี้ไม่ใช่ข้อมูลสำรองของโปรแกรม\nThis file is not a backup of the Kelvarind Typing Tutor.');
+    if (storeNever || K.storage !== null) {
+      window.alert('ตอนนี้เบราว์เซอร์นี้เก็บข้อมูลไม่ได้ จึงใช้ข้อมูลสำรองไม่ได้ ข้อมูลนักเรียนยังเหมือนเดิม\n' +
+        'This browser cannot keep anything now, so a backup cannot be loaded. The class is as it was.');
+      canvas.focus();
       return;
     }
+    // Only the start of a file larger than any backup is read.
+    const start = new Uint8Array(await file.slice(0, BackupMost + 1).arrayBuffer());
+    const read = readBackup(start, file.size);
+    if (read.error) {
+      refuseBackup(file.name, read.error);
+      return;
+    }
+    setStatus('กำลังตรวจข้อมูลสำรอง · Checking the backup…');
+    const checked = await checkWithTutor(read.files);
+    if (checked.code !== 0) {
+      refuseBackup(file.name, checked.message || 'error ' + checked.code);
+      return;
+    }
+    setStatus('');
+    const files = read.files;
     const question = 'ใช้ข้อมูลสำรอง "' + file.name + '" แทนนักเรียนทุกคนและการตั้งค่าในเบราว์เซอร์นี้?\n' +
       'นักเรียนที่เก็บไว้ที่นี่ตอนนี้จะหายไป\n\n' +
       'Replace every student and the settings in this browser with the backup "' + file.name + '"?\n' +
@@ -655,9 +982,15 @@
       if (!ProgramFiles.has(name)) fs().unlink(DataDir + '/' + name);
     }
     for (const f of files) fs().writeFile(DataDir + '/' + f.name, f.bytes);
-    localStorage.removeItem(JournalKey);
+    journalClear();
     K.leaving = true;
-    storeData(() => location.reload());
+    storeData((ok) => {
+      if (!ok) {
+        window.alert('เก็บข้อมูลสำรองในเบราว์เซอร์นี้ไม่ได้ ข้อมูลนักเรียนยังเหมือนเดิม\n' +
+          'The backup could not be stored in this browser. The class is as it was.');
+      }
+      location.reload();
+    });
   });
 
   // The class report, made by the tutor's own code from the students and
@@ -680,37 +1013,80 @@
   // One tab at a time, then start
   // ---------------------------------------------------------------------------
 
-  // The program loads at once (index.html); the data folder is touched only
-  // once this tab holds the lock. A tab that just reloaded may find the old page's hold
-  // for a moment; the message comes only when the wait goes on.
-  const lockHeld = new Promise((resolve) => {
-    if (!navigator.locks) {
-      resolve();
-      return;
-    }
-    const otherTab = setTimeout(() => {
-      showNotice('โปรแกรมเปิดอยู่แล้วในแท็บหรือหน้าต่างอื่นของเบราว์เซอร์นี้ ใช้แท็บนั้น หรือปิดแท็บนั้น ' +
-        'แล้วแท็บนี้จะเริ่มโปรแกรมเอง\n\n' +
-        'The Kelvarind Typing Tutor is already open in another tab or window of this browser. ' +
-        'Use that one, or close it: this tab starts the tutor when the other one is closed.');
-      setStatus('รอแท็บอื่น · Waiting for the other tab');
-      K.otherTab = true;
-    }, 1000);
-    navigator.locks.request(LockName, () => {
-      clearTimeout(otherTab);
-      notice.hidden = true;
-      K.otherTab = false;
-      resolve();
-      // Held until the page goes.
-      return new Promise(() => {});
-    });
+  // The program loads at once, and index.html has asked for the lock; the
+  // data folder is touched only once this tab holds it. A tab that just
+  // reloaded may find the old page's hold for a moment; the message comes
+  // only when the wait goes on.
+  const lockHeld = (window.KlttStart ? window.KlttStart.held : Promise.resolve()).then(() => {
+    K.marks.lock = performance.now();
+    clearTimeout(otherTab);
+    if (K.otherTab) hideNotice();
+    K.otherTab = false;
   });
+  const otherTab = setTimeout(() => {
+    showNotice('โปรแกรมเปิดอยู่แล้วในแท็บหรือหน้าต่างอื่นของเบราว์เซอร์นี้ ใช้แท็บนั้น หรือปิดแท็บนั้น ' +
+      'แล้วแท็บนี้จะเริ่มโปรแกรมเอง\n\n' +
+      'The Kelvarind Typing Tutor is already open in another tab or window of this browser. ' +
+      'Use that one, or close it: this tab starts the tutor when the other one is closed.');
+    setStatus('รอแท็บอื่น · Waiting for the other tab');
+    K.otherTab = true;
+  }, 1000);
 
-  window.Module.onRuntimeInitialized = () => lockHeld.then(startProgram);
+  window.Module.onRuntimeInitialized = () => {
+    K.marks.program = performance.now();
+    K.runtimeReady = true;
+    layout();
+    lockHeld.then(startProgram);
+  };
   setStatus('กำลังโหลด · Loading…');
 
+  // ---------------------------------------------------------------------------
+  // Updates
+  // ---------------------------------------------------------------------------
+
   // The offline store is filled once the tutor runs, not while it starts.
+  // The page asks the worker in charge which set it keeps, when the tutor
+  // first waits and whenever another worker takes charge; a set other than
+  // the page's own is a newer build, complete and in use: the page says so,
+  // and a reload brings it (the tutor keeps what closing it keeps).
+  function askWorkerSet() {
+    const worker = navigator.serviceWorker.controller;
+    if (!worker) return;
+    const channel = new MessageChannel();
+    channel.port1.onmessage = (event) => {
+      if (typeof event.data !== 'string' || event.data === Build.set || K.newVersion) return;
+      K.newVersion = true;
+      setStatus('มีโปรแกรมรุ่นใหม่แล้ว · A new version is ready');
+      reloadButton.hidden = false;
+    };
+    worker.postMessage('kltt-set', [channel.port2]);
+  }
+  if ('serviceWorker' in navigator) navigator.serviceWorker.addEventListener('controllerchange', askWorkerSet);
   K.afterFirstFrame = () => {
-    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    if (!('serviceWorker' in navigator)) return;
+    askWorkerSet();
+    navigator.serviceWorker.register('sw.js').catch(() => {});
   };
+  reloadButton.addEventListener('click', () => location.reload());
+
+  // ---------------------------------------------------------------------------
+  // A device with no keyboard
+  // ---------------------------------------------------------------------------
+
+  // A phone or a tablet (touch only, no fine pointer) most likely has no
+  // keyboard: the page says the tutor needs one. The first key pressed
+  // shows that one is there, and the notice goes.
+  const KeyboardNeeded = 'โปรแกรมฝึกพิมพ์นี้ต้องใช้แป้นพิมพ์ ต่อแป้นพิมพ์เข้ากับเครื่องนี้ แล้วกดแป้นใดก็ได้เพื่อเริ่ม\n\n' +
+    'This typing tutor needs a keyboard. Attach a keyboard to this device, then press any key to start.';
+  function keyboardFound() {
+    K.keyboardMissing = false;
+    if (notice.dataset.kind === 'keyboard') {
+      notice.dataset.kind = '';
+      notice.hidden = true;
+    }
+  }
+  if (window.matchMedia && matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches) {
+    K.keyboardMissing = true;
+    showNotice(KeyboardNeeded, 'keyboard');
+  }
 })();

@@ -2,12 +2,16 @@
 // hands over to the page's own object (Module.kltt, set up by kltt-page.js),
 // which owns the canvas, the keys, the sound, the storage and the waits.
 mergeInto(LibraryManager.library, {
-  kltt_js_open: function (palette) {
-    Module.kltt.open(HEAPU32.subarray(palette >> 2, (palette >> 2) + 16));
+  kltt_js_open: function () {
+    Module.kltt.open();
   },
 
-  kltt_js_present: function (pixels, x1, y1, x2, y2) {
-    Module.kltt.present(HEAPU8, pixels, x1, y1, x2, y2);
+  kltt_js_present: function (pixels, width, height, x1, y1, x2, y2) {
+    Module.kltt.present(HEAPU8, pixels, width, height, x1, y1, x2, y2);
+  },
+
+  kltt_js_picture: function (x, y, width, height) {
+    Module.kltt.picture(x, y, width, height);
   },
 
   // The one wait: the program is unwound (Asyncify) and the browser runs

@@ -11,6 +11,8 @@ import gzip
 import http.server
 import os
 import sys
+import threading
+import time
 
 TYPES = {
     '.wasm': 'application/wasm',
@@ -23,6 +25,9 @@ TYPES = {
 }
 
 
+_log_lock = threading.Lock()
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
     compressed = {}  # path -> (mtime, gzip bytes)
@@ -31,26 +36,47 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # The service worker decides what is kept; the browser's own cache
         # must not hand out an old worker or an old program.
         self.send_header('Cache-Control', 'no-cache')
+        if getattr(self, 'etag', None):
+            self.send_header('ETag', self.etag)
         super().end_headers()
 
     def send_head(self):
         self.body_bytes = 0
+        self.etag = None
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, 'index.html')
+        if os.path.isfile(path):
+            # A file replaced within the same second as the copy a browser
+            # holds is still a new file: the tag tells them apart, where
+            # Last-Modified (whole seconds) cannot.
+            st = os.stat(path)
+            self.etag = f'"{st.st_mtime_ns:x}-{st.st_size:x}"'
+            match = self.headers.get('If-None-Match')
+            if match is not None:
+                if self.etag in [m.strip() for m in match.split(',')]:
+                    self.send_response(304)
+                    self.end_headers()
+                    return None
+                # Changed: the whole file, whatever If-Modified-Since says.
+                del self.headers['If-Modified-Since']
         if 'gzip' not in self.headers.get('Accept-Encoding', '') or not os.path.isfile(path):
+            # The plain server's own check takes a change within the named
+            # second as no change: the whole file instead.
+            del self.headers['If-Modified-Since']
             f = super().send_head()
             if f is not None and hasattr(f, 'fileno'):
                 self.body_bytes = os.fstat(f.fileno()).st_size
             return f
         mtime = os.path.getmtime(path)
-        last_modified = email.utils.formatdate(int(mtime), usegmt=True)
+        # A file changed within the current second has no Last-Modified yet:
+        # a browser could not tell it from a change later in that second.
+        last_modified = email.utils.formatdate(int(mtime), usegmt=True) if time.time() - mtime >= 1 else None
         since = self.headers.get('If-Modified-Since')
         if since:
             try:
                 if int(mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
                     self.send_response(304)
-                    self.send_header('Last-Modified', last_modified)
                     self.end_headers()
                     return None
             except (TypeError, ValueError):
@@ -65,7 +91,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header('Content-Type', self.guess_type(path))
         self.send_header('Content-Encoding', 'gzip')
         self.send_header('Content-Length', str(len(body)))
-        self.send_header('Last-Modified', last_modified)
+        if last_modified:
+            self.send_header('Last-Modified', last_modified)
         self.end_headers()
         self.body_bytes = len(body)
         return _Body(body)
@@ -80,7 +107,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # benchmark adds them up).
         if self.server.log_requests:
             sent = self.body_bytes if getattr(self, 'status', 0) == 200 else 0
-            print(f'{self.path} {self.status} {sent}', file=sys.stderr, flush=True)
+            # One write a line, under a lock: the server answers in threads.
+            with _log_lock:
+                sys.stderr.write(f'{self.path} {self.status} {sent}\n')
+                sys.stderr.flush()
 
     def log_request(self, code='-', size='-'):
         pass

@@ -1,10 +1,12 @@
-// The tutor in a web page: the 640x480 screen drawn to the page's canvas
-// through the VGA palette, the page's key events as a US PC keyboard, Web
+// The tutor in a web page: the 640x480 screen scaled into the page's canvas
+// by the desktop's sharp scaler (the canvas is the page's picture area in
+// the display's own pixels), the page's key events as a US PC keyboard, Web
 // Audio tones and the browser's clock. The page's script (kltt_library.js)
 // does the browser side; every wait sleeps there until a key, a stop or a
 // timeout wakes it, so a waiting tutor costs nothing.
 //
 // [SECTION] Keyboard
+// [SECTION] Screen
 // [SECTION] Clock
 // [SECTION] Waits
 // [SECTION] The backend table
@@ -13,15 +15,23 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/backend_internal.h"
 #include "platform/platform.h"
+#include "platform/sdl/sharp_scale.h"
 
 // The page's side, in kltt_library.js.
 extern "C" {
-void kltt_js_open(const uint32_t* palette);
-void kltt_js_present(const uint8_t* pixels, int x1, int y1, int x2, int y2);
+void kltt_js_open();
+// The canvas's pixels (RGBA bytes, width x height) changed in the inclusive
+// rectangle (x1, y1)-(x2, y2); none when x2 < x1 (the canvas only takes the
+// size).
+void kltt_js_present(const uint32_t* pixels, int width, int height, int x1, int y1, int x2, int y2);
+// The picture's place in the canvas.
+void kltt_js_picture(int x, int y, int width, int height);
 // Sleeps until a key arrives, the tutor is told to stop, or timeout_ms pass
 // (forever when negative); for_key: the tutor is waiting for a key.
 void kltt_js_sleep(int timeout_ms, int for_key);
@@ -53,6 +63,53 @@ constexpr int ModAlt = 4;
 constexpr int ModCapsLock = 8;
 
 bool QuitNow() { return kltt_js_quit_requested() != 0; }
+
+// ---------------------------------------------------------------------------
+// [SECTION] Screen
+// ---------------------------------------------------------------------------
+
+// The canvas: its layout, its pixels and the palette in its byte order
+// (R, G, B, A in memory).
+ScaleLayout layout = LayoutScreen(ScreenWidth, ScreenHeight, false);
+std::vector<uint32_t> canvas_pixels;
+uint32_t canvas_colours[16] = {};
+
+void SetCanvasColours() {
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = VgaPalette[i];
+    canvas_colours[i] = 0xff000000u | (rgb & 0xffu) << 16 | (rgb & 0xff00u) | (rgb >> 16 & 0xffu);
+  }
+}
+
+// Scales the screen rectangle into the canvas and hands the changed canvas
+// pixels to the page.
+void PresentRect(const uint8_t* screen, int x1, int y1, int x2, int y2) {
+  if (canvas_pixels.empty()) return;
+  const TargetRect r =
+      ScaleScreenRect(screen, canvas_colours, layout, x1, y1, x2, y2, canvas_pixels.data(), layout.target_w);
+  if (r.x1 > r.x2 || r.y1 > r.y2) return;
+  kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, r.x1, r.y1, r.x2, r.y2);
+}
+
+// Set once the tutor has opened its screen: until then there is nothing to
+// scale, and a new canvas is black as it is.
+bool screen_open = false;
+
+// A canvas of width x height pixels, black around the picture, the whole
+// screen scaled into it.
+void ResizeCanvas(int width, int height) {
+  SetCanvasColours();
+  layout = LayoutScreen(std::max(width, ScreenWidth), std::max(height, ScreenHeight), false);
+  kltt_js_picture(layout.offset_x, layout.offset_y, layout.picture_w, layout.picture_h);
+  canvas_pixels.assign(static_cast<size_t>(layout.target_w) * static_cast<size_t>(layout.target_h), 0xff000000u);
+  if (!screen_open) {
+    kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, 0, 0, -1, -1);
+    return;
+  }
+  kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, 0, 0, layout.target_w - 1,
+                  layout.target_h - 1);
+  PresentRect(ScreenPixels(), 0, 0, ScreenWidth - 1, ScreenHeight - 1);
+}
 
 // ---------------------------------------------------------------------------
 // [SECTION] Clock
@@ -95,7 +152,10 @@ void SleepUntil(double deadline_ms, bool stop_on_key) {
 
 Adapter DetectAdapterWeb() { return Adapter::Vga; }
 
-void OpenWeb() { kltt_js_open(VgaPalette); }
+void OpenWeb() {
+  screen_open = true;
+  kltt_js_open();
+}
 void CloseWeb() { kltt_js_tone(0); }
 
 void PresentWeb(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
@@ -104,7 +164,7 @@ void PresentWeb(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
   x2 = std::min(x2, ScreenWidth - 1);
   y2 = std::min(y2, ScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
-  kltt_js_present(pixels, x1, y1, x2, y2);
+  PresentRect(pixels, x1, y1, x2, y2);
 }
 
 bool WaitKeyWeb(int timeout_ms) {
@@ -179,6 +239,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kltt_web_key(int usb_usage, int mods) {
   plat::PushWebKey(key);
   return 1;
 }
+
+// The page's picture area is now width x height of the display's pixels:
+// the canvas takes that size (640x480 at least), the whole screen is scaled
+// into it afresh, and the page hears where the picture is in it.
+extern "C" EMSCRIPTEN_KEEPALIVE void kltt_web_resize(int width, int height) { plat::ResizeCanvas(width, height); }
 
 // A left click or a tap on the canvas at screen pixel (x, y): the keys
 // registered there join the buffer.

@@ -15,15 +15,15 @@ const build = path.dirname(web.replay);
 const students = path.join(build, 'tools/kltt-students/kltt-students');
 const sampleClass = path.join(build, 'tools/sampleclass/kltt-sample-class');
 
-// The page on a port of its own: node runs the test files side by side.
-const port = web.port + 7;
-const pageUrl = `http://127.0.0.1:${port}/`;
+// The page on a free port of its own: node runs the test files side by side.
+let pageUrl;
 
 let server;
 let browser;
 
 before(async () => {
-  server = await web.startServer(port);
+  server = await web.startServer(undefined, 0);
+  pageUrl = server.url;
   browser = await web.launchBrowser();
 });
 

@@ -16,8 +16,10 @@ export const site = process.env.KLTT_SITE || path.join(top, 'build-web/site');
 export const delivered = process.env.KLTT_DELIVERED || path.join(top, 'build-web/delivered');
 export const replay = process.env.KLTT_REPLAY || path.join(top, 'build/kltt-replay');
 export const scripts = path.join(here, 'scripts');
-export const port = Number(process.env.KLTT_WEB_PORT || 18172);
-export const url = `http://127.0.0.1:${port}/`;
+// The tests' server: on KLTT_WEB_PORT, or a free port the system gives (other
+// test runs may be serving on this machine at the same time).
+export const port = Number(process.env.KLTT_WEB_PORT || 0);
+export let url = '';
 // The moment both the replay and the page start at.
 export const startAt = '2026-01-05 09:30:00';
 export const timezone = 'Asia/Bangkok';
@@ -27,16 +29,25 @@ const startInstant = new Date('2026-01-05T09:30:00+07:00');
 // Server and browser
 // ---------------------------------------------------------------------------
 
-export async function startServer(atPort = port) {
-  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', site, '--port', String(atPort)], {
+// Serves a site folder (the page as built, by default); the server's url is
+// server.url (and `url` for the first one).
+export async function startServer(dir = site, on = port) {
+  // KLTT_WEB_LOG=1: the server's line for each request on standard error.
+  const log = process.env.KLTT_WEB_LOG ? ['--log'] : [];
+  const server = spawn('python3', [path.join(top, 'platform/web/serve.py'), '--dir', dir, '--port', String(on), ...log], {
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   await new Promise((resolve, reject) => {
     server.once('exit', (code) => reject(new Error(`serve.py ended (${code})`)));
     server.stdout.on('data', (chunk) => {
-      if (String(chunk).includes('http://')) resolve();
+      const m = /(http:\/\/\S+\/)/.exec(String(chunk));
+      if (m) {
+        server.url = m[1];
+        resolve();
+      }
     });
   });
+  if (!url) url = server.url;
   return server;
 }
 
@@ -44,10 +55,16 @@ export function launchBrowser() {
   return chromium.launch({ executablePath: process.env.KLTT_CHROMIUM || '/usr/bin/chromium', headless: true });
 }
 
+// The window in which the page shows the screen at 640x480 exactly: the
+// picture area and the button row below it.
+export const exactViewport = { width: 640, height: 480 + 32 };
+
 // A fresh profile (a new visitor) whose clock stands at the start moment and
 // moves only when the test moves it.
 export async function newVisitor(browser, options = {}, start = startInstant) {
-  const context = await browser.newContext({ timezoneId: timezone, acceptDownloads: true, ...options });
+  const context = await browser.newContext({
+    timezoneId: timezone, acceptDownloads: true, viewport: exactViewport, ...options,
+  });
   await context.clock.install({ time: start.getTime() - 1000 });
   await context.clock.pauseAt(start);
   return context;
@@ -169,6 +186,18 @@ export async function settle(page) {
   }
 }
 
+// Where a point of the 640x480 screen is on the page, wherever the picture is
+// in the canvas and however the canvas is scaled.
+export async function screenPointOnPage(page, x, y) {
+  const box = await page.locator('#screen').boundingBox();
+  const { place, width, height } = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { place: window.kltt.place, width: c.width, height: c.height };
+  });
+  return [box.x + (place.x + x * place.width / 640) * box.width / width,
+    box.y + (place.y + y * place.height / 480) * box.height / height];
+}
+
 // Plays the steps; a shot's canvas is taken when the tutor next waits for a
 // key. Returns {name: indices}.
 export async function play(page, steps) {
@@ -184,10 +213,9 @@ export async function play(page, steps) {
       const left = Math.ceil(s.askedAt + step.wait - s.now);
       if (left > 0) await page.clock.runFor(left);
     } else if (step.click) {
-      // The middle of the screen pixel, wherever the canvas is scaled to.
-      const box = await page.locator('#screen').boundingBox();
       const [x, y] = step.click;
-      await page.mouse.click(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
+      const [cx, cy] = await screenPointOnPage(page, x + 0.5, y + 0.5);
+      await page.mouse.click(cx, cy);
     } else {
       await page.keyboard.press(step.key);
     }
@@ -200,11 +228,14 @@ export async function play(page, steps) {
 // Pictures
 // ---------------------------------------------------------------------------
 
-// The canvas as RGB bytes, 640x480.
+// The picture on the canvas as RGB bytes, 640x480 (the page shown at its
+// exact size: one canvas pixel for each screen pixel).
 export async function canvasRgb(page) {
   const data = await page.evaluate(() => {
     const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const p = window.kltt.place;
+    if (p.width !== 640 || p.height !== 480) throw new Error(`the picture is ${p.width}x${p.height}, not 640x480`);
+    const d = c.getContext('2d').getImageData(p.x, p.y, 640, 480).data;
     let s = '';
     for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
     return btoa(s);
