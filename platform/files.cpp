@@ -93,7 +93,9 @@ int ErrorFromErrno(int e, int fallback) {
     case ETXTBSY:
       return IoAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       return IoWriteFailed;
     default:
@@ -127,8 +129,12 @@ std::string CauseText(int e) {
       return "";
     case ENOSPC:
       return "no space left on the disk";
+#ifdef EDQUOT
     case EDQUOT:
       return "disk quota exceeded";
+#endif
+    case ENETDOWN:
+      return "the network share is offline or out of reach";
     case EACCES:
     case EPERM:
       return "permission denied";
@@ -157,14 +163,21 @@ std::FILE* OpenChecked(const std::string& path, const char* mode, const std::str
   return f;
 }
 
+// Windows names may use either slash.
+#ifdef _WIN32
+constexpr const char* Slashes = "/\\";
+#else
+constexpr const char* Slashes = "/";
+#endif
+
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(Slashes);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(Slashes);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -9,9 +9,11 @@
 // [SECTION] The backend table
 #include <SDL.h>
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -410,6 +412,9 @@ void SpeakerCallback(void*, Uint8* stream, int length) {
 // sound server, or a sound card's playback device. Without any of them the
 // audio libraries are not even started (they would only complain).
 bool SoundPossible() {
+#ifdef _WIN32
+  return true;  // Windows always has an audio service
+#else
   if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen != nullptr && *chosen != 0) return true;
   if (std::getenv("PULSE_SERVER") != nullptr) return true;
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr) {
@@ -427,14 +432,18 @@ bool SoundPossible() {
     closedir(dir);
   }
   return card;
+#endif
 }
 
 // libasound writes its errors to standard error ("ALSA lib ... cannot find
 // card"); the speaker has no use for them. Its handler is set through the
 // library itself, loaded here first so that SDL's later load finds it.
+#ifndef _WIN32
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void QuietenAlsa() {
+#ifndef _WIN32
   using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (alsa == nullptr) return;
@@ -443,6 +452,7 @@ void QuietenAlsa() {
   } else {
     dlclose(alsa);
   }
+#endif
 }
 
 bool OpenSpeaker() {
@@ -519,7 +529,11 @@ LocalNow ReadLocalClock() {
   const int64_t epoch_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   const std::time_t seconds = static_cast<std::time_t>(epoch_ms / 1000);
   std::tm local = {};
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+#else
   localtime_r(&seconds, &local);
+#endif
   LocalNow result;
   result.date = {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
                  static_cast<uint8_t>(local.tm_mday)};
