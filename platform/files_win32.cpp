@@ -176,6 +176,20 @@ HANDLE QueryHandle(const std::wstring& path, DWORD access = 0) {
   return CreateFileW(path.c_str(), access, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// `prefix` and six letters or digits picked at random.
+std::string NewTemporaryName(const std::string& prefix) {
+  static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 pick(std::random_device{}() ^ GetCurrentProcessId() ^ static_cast<unsigned>(GetTickCount64()));
+  std::string name = prefix;
+  for (int i = 0; i < 6; ++i) name += Letters[pick() % (sizeof Letters - 1)];
+  return name;
+}
+
+// How often, and how far apart, an open of a missing file is tried again:
+// while another tutor replaces the file, its name is gone for a moment.
+constexpr int MissingRetries = 10;
+constexpr DWORD MissingRetryMs = 20;
+
 }  // namespace
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
@@ -183,11 +197,17 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
   const bool read_only = m.find('+') == std::string::npos && m[0] == 'r';
   const DWORD access = read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   const DWORD disposition = m[0] == 'w' ? CREATE_ALWAYS : OPEN_EXISTING;
-  const HANDLE h = CreateFileW(WidePath(path).c_str(), access, ShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    SetErrnoFromLast();
-    return nullptr;
+  const std::wstring wide = WidePath(path);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int attempt = 0;; ++attempt) {
+    h = CreateFileW(wide.c_str(), access, ShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) break;
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND || attempt == MissingRetries) {
+      SetErrnoFrom(error);
+      return nullptr;
+    }
+    Sleep(MissingRetryMs);
   }
   return StreamOn(h, read_only, read_only ? "rb" : m[0] == 'w' ? "w+b" : "r+b");
 }
@@ -251,12 +271,8 @@ Existing ExistingFile(const std::string& path) {
 // The new file takes the folder's permissions (Windows inherits them from
 // the folder), and never replaces a file already there.
 std::FILE* CreateTemporary(const std::string& prefix, const std::string&, std::string& path) {
-  static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device seed;
-  std::mt19937 pick(seed() ^ GetCurrentProcessId() ^ static_cast<unsigned>(GetTickCount64()));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < 6; ++i) name += Letters[pick() % (sizeof Letters - 1)];
+    const std::string name = NewTemporaryName(prefix);
     const HANDLE h = CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, ShareAll, nullptr,
                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -298,9 +314,34 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
     if (renamed) return true;
   }
   // Older systems and servers: the classic rename over the old file.
-  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  SetErrnoFromLast();
-  return false;
+  constexpr DWORD Lasting = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(source.c_str(), target.c_str(), Lasting)) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+    SetErrnoFrom(error);
+    return false;
+  }
+  // The old file is open (another tutor reads it, or this one holds its
+  // lock), so it cannot be replaced by name; it can be renamed, being shared
+  // for deleting. It steps aside under a temporary name of its own (from's
+  // prefix and six new letters, so that a stop midway leaves nothing the
+  // next rewrite does not remove), the new file takes the name, and the old
+  // one goes when its last handle closes. A program opening the name in
+  // between finds nothing for a moment: OpenFile tries again.
+  const std::string aside = NewTemporaryName(from.substr(0, from.size() - 6));
+  const std::wstring wide_aside = WidePath(aside);
+  if (!MoveFileExW(target.c_str(), wide_aside.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    SetErrnoFromLast();
+    return false;
+  }
+  if (!MoveFileExW(source.c_str(), target.c_str(), Lasting)) {
+    const DWORD failed = GetLastError();
+    MoveFileExW(wide_aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    SetErrnoFrom(failed);
+    return false;
+  }
+  DeleteFileW(wide_aside.c_str());
+  return true;
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }

@@ -210,8 +210,9 @@ void OpenWindow() {
   // The window surface without GL: no GL driver, no shader compiler loaded.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SetDesktopHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "kltt: cannot open the 640x480 screen: %s\n", SDL_GetError());
+    ReportProblem(std::string("cannot open the 640x480 screen: ") + SDL_GetError());
     std::exit(1);
   }
   // The largest whole scale that fits the desktop, leaving room for the
@@ -226,7 +227,7 @@ void OpenWindow() {
       SDL_CreateWindow("Kelvarind Typing Tutor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
                        ScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (display.window == nullptr) {
-    std::fprintf(stderr, "kltt: cannot open the 640x480 screen: %s\n", SDL_GetError());
+    ReportProblem(std::string("cannot open the 640x480 screen: ") + SDL_GetError());
     std::exit(1);
   }
   SDL_SetWindowMinimumSize(display.window, ScreenWidth, ScreenHeight);
