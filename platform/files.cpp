@@ -234,6 +234,7 @@ void OpenRecordFile(RecordFile& file, const std::string& name, int record_size, 
 void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_size, bool read_only) {
   for (;;) {
     OpenRecordFile(file, name, record_size, read_only);
+    if (Faulted()) IoErrorStop(IoAccessDenied, name, "lock");
     const os::LockResult lock = os::LockWholeFile(file.handle, !read_only);
     if (lock == os::LockResult::Failed) StopWithErrno(IoAccessDenied, name, "lock");
     const bool held = lock == os::LockResult::Held;
@@ -311,6 +312,7 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
 }
 
 void SyncRecordFile(RecordFile& file) {
+  if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "flush");
   if (!os::SyncFile(file.handle)) StopWithErrno(IoWriteFailed, file.name, "flush");
 }
 

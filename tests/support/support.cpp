@@ -1,6 +1,12 @@
 #include "tests/support/support.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -96,11 +102,18 @@ int RunReplay(const std::string& script, const std::string& extra_args) {
     std::ofstream out("replay.script", std::ios::binary | std::ios::trunc);
     out << script;
   }
+#ifdef _WIN32
+  // cmd.exe takes the outer quotes away.
+  const std::string command =
+      std::string("\"\"") + KLTT_REPLAY + "\" " + extra_args + " replay.script > replay.out 2> replay.err\"";
+  return std::system(command.c_str());
+#else
   const std::string command =
       std::string("'") + KLTT_REPLAY + "' " + extra_args + " replay.script > replay.out 2> replay.err";
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+#endif
 }
 
 int Pixel(int x, int y) { return plat::GetPixel(x, y); }
