@@ -46,24 +46,49 @@ UninstPage instfiles
 
 Var ClassFolder
 
+; The value of /CLASS= on the command line, in $ClassFolder: written
+; /CLASS=folder, /CLASS="folder with spaces" or "/CLASS=folder with spaces"
+; (as a script's quoting gives it). It ends at a closing quote, or at " /"
+; before the next option.
+Function ReadClassOption
+  StrCpy $ClassFolder ""
+  ${GetParameters} $R0
+  StrLen $R1 $R0
+  StrCpy $R2 0
+  ${DoWhile} $R2 < $R1
+    StrCpy $R3 $R0 7 $R2
+    ${If} $R3 == "/CLASS="
+      IntOp $R2 $R2 + 7
+      StrCpy $R4 $R0 "" $R2
+      StrCpy $R5 $R4 1
+      ${If} $R5 == '"'
+        StrCpy $R4 $R4 "" 1
+      ${EndIf}
+      ; Up to a quote or " /".
+      StrLen $R6 $R4
+      StrCpy $R7 0
+      ${DoWhile} $R7 < $R6
+        StrCpy $R5 $R4 1 $R7
+        ${If} $R5 == '"'
+          ${Break}
+        ${EndIf}
+        StrCpy $R5 $R4 2 $R7
+        ${If} $R5 == " /"
+          ${Break}
+        ${EndIf}
+        IntOp $R7 $R7 + 1
+      ${Loop}
+      StrCpy $ClassFolder $R4 $R7
+      ${Break}
+    ${EndIf}
+    IntOp $R2 $R2 + 1
+  ${Loop}
+FunctionEnd
+
 Function .onInit
   SetRegView 64
   SetShellVarContext all
-  ${GetParameters} $R0
-  ClearErrors
-  ${GetOptions} $R0 "/CLASS=" $ClassFolder
-  ${If} ${Errors}
-    StrCpy $ClassFolder ""
-  ${EndIf}
-  ; A quoted folder: /CLASS="\\server\share\class 4"
-  StrCpy $R1 $ClassFolder 1
-  ${If} $R1 == '"'
-    StrCpy $ClassFolder $ClassFolder "" 1
-    StrCpy $R1 $ClassFolder 1 -1
-    ${If} $R1 == '"'
-      StrCpy $ClassFolder $ClassFolder -1
-    ${EndIf}
-  ${EndIf}
+  Call ReadClassOption
 FunctionEnd
 
 Section "Tutor"

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
 #include "screen/thai_chars.h"
 #include "screen/tis620.h"
 #include "students/student_files.h"
@@ -39,8 +40,9 @@ int Usage() {
 
 bool EnterFolder(const std::string& dir, bool create) {
   std::error_code ec;
-  if (create) std::filesystem::create_directories(dir, ec);
-  std::filesystem::current_path(dir, ec);
+  const std::filesystem::path path(std::u8string(dir.begin(), dir.end()));
+  if (create) std::filesystem::create_directories(path, ec);
+  std::filesystem::current_path(path, ec);
   if (ec) {
     std::fprintf(stderr, "kltt-students: %s: %s\n", dir.c_str(), ec.message().c_str());
     return false;
@@ -132,8 +134,8 @@ int main(int argc, char** argv) {
   bool create = false;
   bool force = false;
   bool all = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  // In UTF-8 on every system, so that a folder named in Thai works.
+  for (const std::string& arg : plat::ProgramArguments(argc, argv)) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(UsageText, stdout);
       return 0;
