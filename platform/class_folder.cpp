@@ -162,6 +162,9 @@ bool OpenClassFolder(const std::string& folder, const std::string& delivered, st
     fs::create_directories(dir, ec);
     if (ec) {
       error = "cannot make the class folder " + folder + ": " + ec.message();
+      // A folder on a server: the share may be offline or closed to this PC.
+      if (folder.rfind("\\\\", 0) == 0 || folder.rfind("//", 0) == 0)
+        error += " (is the share offline, or not open to this user?)";
       return false;
     }
   }

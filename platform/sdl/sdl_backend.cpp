@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "platform/backend_internal.h"
@@ -639,10 +640,18 @@ void SetSdlWindowSize(int width, int height) {
 
 namespace {
 
+// The folder the data files are in (the current directory), as a person
+// would look for it.
+std::string ClassFolderName() {
+  std::error_code ec;
+  const std::u8string name = std::filesystem::current_path(ec).u8string();
+  return ec ? std::string("(unknown)") : std::string(name.begin(), name.end());
+}
+
 // A file-error stop: a person who started the tutor from the desktop sees
 // why the window goes, not only a line on standard error.
 void ShowIoErrorBox(const std::string& message) {
-  const std::string text = "The tutor has to stop:\n\n" + message;
+  const std::string text = "The tutor has to stop:\n\n" + message + "\n\nin the class folder " + ClassFolderName();
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelvarind Typing Tutor", text.c_str(), display.window) != 0)
     std::fprintf(stderr, "kltt: no message box: %s\n", SDL_GetError());
 }
