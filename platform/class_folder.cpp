@@ -183,15 +183,16 @@ bool OpenClassFolder(const std::string& folder, const std::string& delivered, st
   // One student file without its partner: the class is in the other one.
   // Only a delivered empty file may be completed.
   if (has_idx != has_dtb) {
-    const bool empty_alone = delivered_students && (has_idx ? SameContent("Student.idx", empty_idx)
-                                                            : SameContent("Student.dtb", empty_dtb));
+    const bool empty_alone =
+        delivered_students && (has_idx ? SameContent("Student.idx", empty_idx) : SameContent("Student.dtb", empty_dtb));
     if (!empty_alone) {
       const std::string there = has_idx ? "Student.idx" : "Student.dtb";
       const std::string gone = has_idx ? "Student.dtb" : "Student.idx";
-      error = gone + " is missing from the class folder " + folder + ", but " + there +
-              " is there: restore " + gone + " from your backup of the folder (Student.bak holds a copy of the "
+      error = gone + " is missing from the class folder " + folder + ", but " + there + " is there: restore " + gone +
+              " from your backup of the folder (Student.bak holds a copy of the "
               "students as they were at the last deletion or rename); to start a new, empty class instead, "
-              "remove " + there + " as well. Nothing was changed.";
+              "remove " +
+              there + " as well. Nothing was changed.";
       return false;
     }
   }

@@ -9,7 +9,9 @@
 // clips a range past the largest offset its system has), which is the lock
 // a Linux tutor takes with fcntl (start 0, length 0), so a Windows tutor and
 // a Linux one on the same share exclude each other. Wine maps it the same
-// way onto an fcntl lock on the Linux side.
+// way onto an fcntl lock on the Linux side. A Linux tutor on a cifs mount of
+// a Windows server sends its fcntl lock as an SMB lock from 0 over the
+// largest range the client knows, which overlaps this one.
 #ifdef _WIN32
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0A00
@@ -100,7 +102,8 @@ std::wstring Wide(const std::string& path) {
   std::wstring wide;
   if (!path.empty()) {
     UINT code_page = CP_UTF8;
-    int n = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    int n =
+        MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), nullptr, 0);
     if (n == 0) {
       // Not UTF-8: the name as the system's own code page writes it.
       code_page = CP_ACP;
@@ -132,7 +135,8 @@ std::wstring WidePath(const std::string& path) {
 std::string Utf8(const std::wstring& wide) {
   std::string narrow;
   if (wide.empty()) return narrow;
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   narrow.resize(static_cast<size_t>(n));
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), n, nullptr, nullptr);
   return narrow;
@@ -190,6 +194,24 @@ std::string NewTemporaryName(const std::string& prefix) {
 constexpr int MissingRetries = 10;
 constexpr DWORD MissingRetryMs = 20;
 
+// Windows locks are mandatory: a file another tutor holds write-locked
+// cannot be read meanwhile, where a POSIX system would let the read through.
+// A file opened for reading alone is held read-locked until it is closed,
+// which waits for the writer's turn to end, as a locked open waits. The wait
+// is bounded, so that a lock this program holds itself cannot hang it; the
+// file is then read as it stands.
+constexpr int ReaderWaits = 500;
+constexpr DWORD ReaderWaitMs = 20;
+
+void WaitForWriters(HANDLE h) {
+  for (int attempt = 0; attempt < ReaderWaits; ++attempt) {
+    OVERLAPPED from_start = {};
+    if (LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &from_start)) return;
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return;
+    Sleep(ReaderWaitMs);
+  }
+}
+
 }  // namespace
 
 std::FILE* OpenFile(const std::string& path, const char* mode) {
@@ -209,6 +231,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode) {
     }
     Sleep(MissingRetryMs);
   }
+  if (read_only) WaitForWriters(h);
   return StreamOn(h, read_only, read_only ? "rb" : m[0] == 'w' ? "w+b" : "r+b");
 }
 
@@ -253,8 +276,8 @@ bool FindReplacedFile(const std::string& name, std::string& target) {
     return false;
   }
   std::wstring final_path(32768, L'\0');
-  const DWORD n = GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()),
-                                            FILE_NAME_NORMALIZED);
+  const DWORD n =
+      GetFinalPathNameByHandleW(h, final_path.data(), static_cast<DWORD>(final_path.size()), FILE_NAME_NORMALIZED);
   CloseHandle(h);
   if (n == 0 || n >= final_path.size()) return false;
   final_path.resize(n);
@@ -356,7 +379,8 @@ void RemoveTemporaries(const std::string& folder, const std::string& prefix) {
     const std::wstring name = found.cFileName;
     if (name.size() != wide_prefix.size() + 6 || name.compare(0, wide_prefix.size(), wide_prefix) != 0) continue;
     bool suffix_ok = true;
-    for (size_t i = wide_prefix.size(); i < name.size(); ++i) suffix_ok = suffix_ok && iswalnum(name[i]) && name[i] < 128;
+    for (size_t i = wide_prefix.size(); i < name.size(); ++i)
+      suffix_ok = suffix_ok && iswalnum(name[i]) && name[i] < 128;
     if (suffix_ok) DeleteFileW((wide_folder + L"\\" + name).c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
