@@ -651,7 +651,7 @@ std::string ClassFolderName() {
 // A file-error stop: a person who started the tutor from the desktop sees
 // why the window goes, not only a line on standard error.
 void ShowIoErrorBox(const std::string& message) {
-  const std::string text = "The tutor has to stop:\n\n" + message + "\n\nin the class folder " + ClassFolderName();
+  const std::string text = "The tutor has to stop:\n\n" + message + "\n\nClass folder:\n" + ClassFolderName();
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelvarind Typing Tutor", text.c_str(), display.window) != 0)
     std::fprintf(stderr, "kltt: no message box: %s\n", SDL_GetError());
 }
