@@ -70,6 +70,16 @@ TEST(FilesNamesTest, ALongThaiFolderWithSpacesHoldsFilesByteForByte) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(".")) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 2);
+  // Removed level by level from the inside, by short names: the whole path
+  // is too long for some of the system's own calls.
+  fs::path level = absolute;
+  for (int i = 0; i < 9; ++i) {  // the eight subfolders and the Thai one
+    const fs::path name = level.filename();
+    level = level.parent_path();
+    const std::u8string up = level.u8string();
+    ASSERT_TRUE(plat::EnterFolder(std::string(up.begin(), up.end())));
+    fs::remove_all(name, ec);
+  }
   plat::EnterFolder(dir.path());
 }
 

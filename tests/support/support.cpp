@@ -54,7 +54,8 @@ TempDir::TempDir(bool copy_data) {
     if (c == '/' || c == ' ') c = '_';
   const fs::path base = fs::path(KLTT_BINARY_DIR) / "test-work";
   path_ = (base / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter))).string();
-  fs::remove_all(path_);
+  std::error_code stale;  // a folder a run left that the system cannot remove is reused
+  fs::remove_all(path_, stale);
   fs::create_directories(path_);
   if (copy_data) {
     for (const auto& entry : fs::directory_iterator(KLTT_DATA_DIR)) {
