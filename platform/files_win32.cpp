@@ -318,7 +318,15 @@ std::FILE* CreateTemporary(const std::string& prefix, const std::string&, std::s
   return nullptr;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+namespace {
+
+// A rename that a program holding the file for a moment (a virus scanner,
+// the search indexer, another tutor's open without delete sharing) refuses
+// is tried again, for about a second.
+constexpr int BusyRetries = 50;
+constexpr DWORD BusyRetryMs = 20;
+
+bool ReplaceOnce(const std::string& from, const std::string& to) {
   const std::wstring source = WidePath(from);
   const std::wstring target = WidePath(to);
   // Windows 10 and later: the new file takes the name at once even where
@@ -365,6 +373,16 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   }
   DeleteFileW(wide_aside.c_str());
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (ReplaceOnce(from, to)) return true;
+    if (errno != EACCES || attempt == BusyRetries) return false;
+    Sleep(BusyRetryMs);
+  }
 }
 
 void RemoveFile(const std::string& path) { DeleteFileW(WidePath(path).c_str()); }

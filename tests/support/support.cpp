@@ -107,7 +107,11 @@ int RunReplay(const std::string& script, const std::string& extra_args) {
   // cmd.exe takes the outer quotes away.
   const std::string command =
       std::string("\"\"") + KLTT_REPLAY + "\" " + extra_args + " replay.script > replay.out 2> replay.err\"";
-  return std::system(command.c_str());
+  // -1: the shell itself did not start (Wine under load, now and then); the
+  // replay never ran, so it is started again.
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status == -1; ++attempt) status = std::system(command.c_str());
+  return status;
 #else
   const std::string command =
       std::string("'") + KLTT_REPLAY + "' " + extra_args + " replay.script > replay.out 2> replay.err";
