@@ -102,7 +102,9 @@ int ErrorFromErrno(int e, int fallback) {
     case ETXTBSY:
       return IoAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       return IoWriteFailed;
     default:
@@ -136,8 +138,12 @@ std::string CauseText(int e) {
       return "";
     case ENOSPC:
       return "no space left on the disk";
+#ifdef EDQUOT
     case EDQUOT:
       return "disk quota exceeded";
+#endif
+    case ENETDOWN:
+      return "the network share is offline or out of reach";
     case EACCES:
     case EPERM:
       return "permission denied";
@@ -197,14 +203,21 @@ std::FILE* OpenChecked(const std::string& path, const char* mode, const std::str
   return f;
 }
 
+// Windows names may use either slash.
+#ifdef _WIN32
+constexpr const char* Slashes = "/\\";
+#else
+constexpr const char* Slashes = "/";
+#endif
+
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(Slashes);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(Slashes);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -278,6 +291,7 @@ void OpenLockedRecordFile(RecordFile& file, const std::string& name, int record_
   for (;;) {
     OpenRecordFile(file, name, record_size, read_only);
     if (lock_hook != nullptr) lock_hook(name, false);
+    if (Faulted()) IoErrorStop(IoAccessDenied, name, "lock");
     const os::LockResult lock = os::LockWholeFile(file.handle, !read_only);
     if (lock == os::LockResult::Failed) StopWithErrno(IoAccessDenied, name, "lock");
     const bool held = lock == os::LockResult::Held;
@@ -359,6 +373,7 @@ void WriteRecord(RecordFile& file, int32_t n, const uint8_t* data) {
 }
 
 void SyncRecordFile(RecordFile& file) {
+  if (Faulted()) IoErrorStop(IoWriteFailed, file.name, "flush");
   if (!os::SyncFile(file.handle)) StopWithErrno(IoWriteFailed, file.name, "flush");
 }
 

@@ -48,8 +48,8 @@ Existing ExistingFile(const std::string& path);
 // following a planted link, with the permissions of `like` (or the default
 // ones when `like` is missing); open "w+b", its name in `path`.
 std::FILE* CreateTemporary(const std::string& prefix, const std::string& like, std::string& path);
-// Puts `from` in place of `to` in one step: a reader sees the old file or
-// the new one, never neither.
+// Puts `from` (a name CreateTemporary made) in place of `to` in one step: a
+// reader sees the old file or the new one, never neither.
 bool ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
 // Gives the file `from` the new name `to` in one step, only when `to` is

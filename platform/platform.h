@@ -10,6 +10,7 @@
 // [SECTION] Speaker and clock
 // [SECTION] Data files
 // [SECTION] Backends
+// [SECTION] Class folder
 #pragma once
 
 #include <cstdint>
@@ -367,5 +368,32 @@ const Backend* CurrentBackend();
 
 // The real window (only in programs linked with the SDL backend).
 void UseSdlBackend();
+
+// ---------------------------------------------------------------------------
+// [SECTION] Class folder
+// ---------------------------------------------------------------------------
+
+// The command line's arguments after the program's name, in UTF-8 (on
+// Windows from the system's wide command line, whatever its code page).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// The folder of the running program; "" when the system does not say.
+std::string ProgramFolder();
+// Where the installation keeps its own copy of the data files: the folder
+// "data" beside kltt.exe on Windows, ../share/kltt from the program
+// elsewhere.
+std::string DeliveredFolder();
+// The class folder to work in: `named` when given; on Windows else the
+// program's own folder when a class lies there (a portable copy), else the
+// folder the installation names (HKLM\Software\Kelvarind\kltt,
+// ClassFolder: a lab's share), else %ProgramData%\Kelvarind\kltt. ""
+// elsewhere: the current directory.
+std::string ChooseClassFolder(const std::string& named);
+// Makes `folder` the current directory (false, errno set, on failure).
+bool EnterFolder(const std::string& folder);
+// Makes the folder when missing, enters it and copies in the delivered
+// files that are missing or differ; never overwrites the settings or the
+// students. False with `error` (naming the folder or file and the cause)
+// when the class cannot be opened; a failed copy is an IoErrorStop.
+bool OpenClassFolder(const std::string& folder, const std::string& delivered, std::string& error);
 
 }  // namespace plat

@@ -9,9 +9,11 @@
 // [SECTION] The backend table
 #include <SDL.h>
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "platform/backend_internal.h"
@@ -210,8 +213,9 @@ void OpenWindow() {
   // The window surface without GL: no GL driver, no shader compiler loaded.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SetDesktopHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "kltt: cannot open the 640x480 screen: %s\n", SDL_GetError());
+    ReportProblem(std::string("cannot open the 640x480 screen: ") + SDL_GetError());
     std::exit(1);
   }
   // The largest whole scale that fits the desktop's usable area (without
@@ -236,7 +240,7 @@ void OpenWindow() {
       SDL_CreateWindow("Kelvarind Typing Tutor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth * scale,
                        ScreenHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (display.window == nullptr) {
-    std::fprintf(stderr, "kltt: cannot open the 640x480 screen: %s\n", SDL_GetError());
+    ReportProblem(std::string("cannot open the 640x480 screen: ") + SDL_GetError());
     std::exit(1);
   }
   // Keys are read as physical keys; no input method gets in between. Only
@@ -422,6 +426,9 @@ void SpeakerCallback(void*, Uint8* stream, int length) {
 // sound server, or a sound card's playback device. Without any of them the
 // audio libraries are not even started (they would only complain).
 bool SoundPossible() {
+#ifdef _WIN32
+  return true;  // Windows always has an audio service
+#else
   if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen != nullptr && *chosen != 0) return true;
   if (std::getenv("PULSE_SERVER") != nullptr) return true;
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr) {
@@ -439,14 +446,18 @@ bool SoundPossible() {
     closedir(dir);
   }
   return card;
+#endif
 }
 
 // libasound writes its errors to standard error ("ALSA lib ... cannot find
 // card"); the speaker has no use for them. Its handler is set through the
 // library itself, loaded here first so that SDL's later load finds it.
+#ifndef _WIN32
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void QuietenAlsa() {
+#ifndef _WIN32
   using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
   void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (alsa == nullptr) return;
@@ -455,6 +466,7 @@ void QuietenAlsa() {
   } else {
     dlclose(alsa);
   }
+#endif
 }
 
 bool OpenSpeaker() {
@@ -531,7 +543,11 @@ LocalNow ReadLocalClock() {
   const int64_t epoch_ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   const std::time_t seconds = static_cast<std::time_t>(epoch_ms / 1000);
   std::tm local = {};
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+#else
   localtime_r(&seconds, &local);
+#endif
   LocalNow result;
   result.date = {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
                  static_cast<uint8_t>(local.tm_mday)};
@@ -633,10 +649,18 @@ void SetSdlWindowSize(int width, int height) {
 
 namespace {
 
+// The folder the data files are in (the current directory), as a person
+// would look for it.
+std::string ClassFolderName() {
+  std::error_code ec;
+  const std::u8string name = std::filesystem::current_path(ec).u8string();
+  return ec ? std::string("(unknown)") : std::string(name.begin(), name.end());
+}
+
 // A file-error stop: a person who started the tutor from the desktop sees
 // why the window goes, not only a line on standard error.
 void ShowIoErrorBox(const std::string& message) {
-  const std::string text = "The tutor has to stop:\n\n" + message;
+  const std::string text = "The tutor has to stop:\n\n" + message + "\n\nClass folder:\n" + ClassFolderName();
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Kelvarind Typing Tutor", text.c_str(), display.window) != 0)
     std::fprintf(stderr, "kltt: no message box: %s\n", SDL_GetError());
 }

@@ -2,7 +2,16 @@
 // types here.
 #pragma once
 
+#include <string>
+
 namespace plat {
+
+// The desktop's own settings for the window (Windows: icon, DPI), made
+// before SDL's video starts.
+void SetDesktopHints();
+// A problem that stops the program: one line on standard error, and on
+// Windows a message box as well.
+void ReportProblem(const std::string& message);
 
 // True when SDL's video driver starts, so that opening the screen will not
 // stop the program (benchmarks skip without one).

@@ -6,8 +6,8 @@
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
-#endif
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 

@@ -69,17 +69,25 @@ void ReadLog(const std::string& log, Outcome& outcome) {
 TEST(TwoTutorsTest, RegisteringRenamingDeletingAndSavingAtOnceLosesNothing) {
   testsupport::TempDir dir(false);
   dir.Write("KLtt.ini", std::string("\001\001\001\001\001", 5));
-  constexpr int Trials = 25;
   constexpr int PerProcess = 12;
-  const std::string driver = std::string("'") + KLTT_STUDENT_DRIVER + "'";
+  // The two racing tutors: this build's driver, or others named by
+  // KLTT_DRIVER_A and KLTT_DRIVER_B (commands: the Windows driver under
+  // Wine, beside this one or twice); KLTT_TWO_TUTOR_TRIALS fewer trials.
+  const std::string own = std::string("'") + KLTT_STUDENT_DRIVER + "'";
+  const char* named_a = std::getenv("KLTT_DRIVER_A");
+  const char* named_b = std::getenv("KLTT_DRIVER_B");
+  const std::string driver = named_a != nullptr && *named_a != 0 ? named_a : own;
+  const std::string driver_b = named_b != nullptr && *named_b != 0 ? named_b : own;
+  const char* trials_named = std::getenv("KLTT_TWO_TUTOR_TRIALS");
+  const int Trials = trials_named != nullptr && std::atoi(trials_named) > 0 ? std::atoi(trials_named) : 25;
   int registrations = 0;
   int losses = 0;
   int warned = 0;
   for (int trial = 0; trial < Trials; ++trial) {
     durability::CreateFiles();
     const std::string command = driver + " race a b " + std::to_string(PerProcess) + " > a.log 2> a.err & pa=$!; " +
-                                driver + " race b a " + std::to_string(PerProcess) + " > b.log 2> b.err & pb=$!; " +
-                                driver + " settings 20 > s.log 2> s.err & ps=$!; " + driver +
+                                driver_b + " race b a " + std::to_string(PerProcess) + " > b.log 2> b.err & pb=$!; " +
+                                driver + " settings 20 > s.log 2> s.err & ps=$!; " + driver_b +
                                 " settings 20 > t.log 2> t.err; rt=$?; " +
                                 "wait $pa; ra=$?; wait $pb; rb=$?; wait $ps; rs=$?; exit $((ra | rb | rs | rt))";
     const int status = std::system(command.c_str());

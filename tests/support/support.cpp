@@ -1,6 +1,12 @@
 #include "tests/support/support.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -48,7 +54,8 @@ TempDir::TempDir(bool copy_data) {
     if (c == '/' || c == ' ') c = '_';
   const fs::path base = fs::path(KLTT_BINARY_DIR) / "test-work";
   path_ = (base / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter))).string();
-  fs::remove_all(path_);
+  std::error_code stale;  // a folder a run left that the system cannot remove is reused
+  fs::remove_all(path_, stale);
   fs::create_directories(path_);
   if (copy_data) {
     for (const auto& entry : fs::directory_iterator(KLTT_DATA_DIR)) {
@@ -96,11 +103,22 @@ int RunReplay(const std::string& script, const std::string& extra_args) {
     std::ofstream out("replay.script", std::ios::binary | std::ios::trunc);
     out << script;
   }
+#ifdef _WIN32
+  // cmd.exe takes the outer quotes away.
+  const std::string command =
+      std::string("\"\"") + KLTT_REPLAY + "\" " + extra_args + " replay.script > replay.out 2> replay.err\"";
+  // -1: the shell itself did not start (Wine under load, now and then); the
+  // replay never ran, so it is started again.
+  int status = -1;
+  for (int attempt = 0; attempt < 3 && status == -1; ++attempt) status = std::system(command.c_str());
+  return status;
+#else
   const std::string command =
       std::string("'") + KLTT_REPLAY + "' " + extra_args + " replay.script > replay.out 2> replay.err";
   const int status = std::system(command.c_str());
   if (status == -1 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+#endif
 }
 
 int Pixel(int x, int y) { return plat::GetPixel(x, y); }

@@ -206,8 +206,8 @@ int WriteReport(const HistoryCommand& command) {
 
 }  // namespace
 
-bool TakeHistoryOption(int argc, char** argv, int& i, HistoryCommand& command) {
-  const std::string arg = argv[i];
+bool TakeHistoryOption(const std::vector<std::string>& arguments, size_t& i, HistoryCommand& command) {
+  const std::string& arg = arguments[i];
   std::string* value = nullptr;
   if (arg == "--history") {
     command.history = true;
@@ -225,8 +225,8 @@ bool TakeHistoryOption(int argc, char** argv, int& i, HistoryCommand& command) {
     return false;
   }
   if (value != nullptr) {
-    if (i + 1 >= argc) return false;
-    *value = argv[++i];
+    if (i + 1 >= arguments.size()) return false;
+    *value = arguments[++i];
     if (value->empty()) return false;
   }
   return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct HistoryCommand {
   bool history = false;  // --history
@@ -14,9 +15,9 @@ struct HistoryCommand {
   std::string today;     // --today YYYY-MM-DD (the report's day; default: the clock's)
 };
 
-// Takes argv[i] (and its value, moving i on) when it is one of the options
+// Takes arguments[i] (and its value, moving i on) when it is one of the options
 // above; false for any other argument.
-bool TakeHistoryOption(int argc, char** argv, int& i, HistoryCommand& command);
+bool TakeHistoryOption(const std::vector<std::string>& arguments, size_t& i, HistoryCommand& command);
 // Checks the options that were given; the usage error, or "" when they go
 // together. Makes the report's path absolute (before the folder is entered).
 std::string CheckHistoryCommand(HistoryCommand& command);

@@ -24,6 +24,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/platform.h"
 #include "screen/thai_chars.h"
 #include "screen/tis620.h"
 #include "students/student_files.h"
@@ -58,8 +59,9 @@ int Usage() {
 
 bool EnterFolder(const std::string& dir, bool create) {
   std::error_code ec;
-  if (create) std::filesystem::create_directories(dir, ec);
-  std::filesystem::current_path(dir, ec);
+  const std::filesystem::path path(std::u8string(dir.begin(), dir.end()));
+  if (create) std::filesystem::create_directories(path, ec);
+  std::filesystem::current_path(path, ec);
   if (ec) {
     std::fprintf(stderr, "kltt-students: %s: %s\n", dir.c_str(), ec.message().c_str());
     return false;
@@ -199,8 +201,10 @@ int main(int argc, char** argv) {
   bool check = false;
   bool repair = false;
   HistoryCommand history;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  // In UTF-8 on every system, so that a folder named in Thai works.
+  const std::vector<std::string> arguments = plat::ProgramArguments(argc, argv);
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(UsageText, stdout);
       return 0;
@@ -215,7 +219,7 @@ int main(int argc, char** argv) {
       all = true;
     } else if (arg == "--check" || arg == "--repair") {
       (arg == "--check" ? check : repair) = true;
-    } else if (TakeHistoryOption(argc, argv, i, history)) {
+    } else if (TakeHistoryOption(arguments, i, history)) {
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
       dir = arg;
       have_dir = true;
