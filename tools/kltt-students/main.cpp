@@ -18,6 +18,7 @@
 //
 // The files are read by the tutor's own student file code, so a damaged file
 // stops with the tutor's I/O error number as the exit code.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -187,9 +188,8 @@ int RepairFolder() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
   std::string dir = ".";
   bool have_dir = false;
   bool csv = false;
@@ -199,53 +199,75 @@ int main(int argc, char** argv) {
   bool check = false;
   bool repair = false;
   HistoryCommand history;
+};
+
+enum class Parsed : uint8_t { Run, Help, Wrong };
+
+Parsed ParseArguments(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(UsageText, stdout);
-      return 0;
-    }
+    if (arg == "--help" || arg == "-h") return Parsed::Help;
     if (arg == "--csv") {
-      csv = true;
+      options.csv = true;
     } else if (arg == "--create") {
-      create = true;
+      options.create = true;
     } else if (arg == "--force") {
-      force = true;
+      options.force = true;
     } else if (arg == "--all") {
-      all = true;
+      options.all = true;
     } else if (arg == "--check" || arg == "--repair") {
-      (arg == "--check" ? check : repair) = true;
-    } else if (TakeHistoryOption(argc, argv, i, history)) {
-    } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
-      dir = arg;
-      have_dir = true;
+      (arg == "--check" ? options.check : options.repair) = true;
+    } else if (TakeHistoryOption(argc, argv, i, options.history)) {
+    } else if (!arg.empty() && arg[0] != '-' && !options.have_dir) {
+      options.dir = arg;
+      options.have_dir = true;
     } else {
-      return Usage();
+      return Parsed::Wrong;
     }
   }
-  if ((create && (csv || all || !have_dir)) || (force && !create)) return Usage();
-  if ((check || repair) && (create || csv || all || (check && repair))) return Usage();
-  if (WantsHistoryCommand(history) || !CheckHistoryCommand(history).empty()) {
-    const std::string wrong = CheckHistoryCommand(history);
-    if (!wrong.empty()) std::fprintf(stderr, "kltt-students: %s\n", wrong.c_str());
-    if (!wrong.empty() || create || all || check || repair || (csv && !history.history)) return Usage();
-    history.csv = csv;
-    return EnterFolder(dir, false) ? RunHistoryCommand(history) : 1;
+  return Parsed::Run;
+}
+
+// --history and --report, with nothing of the other commands beside them.
+int RunHistory(Options& options) {
+  const std::string wrong = CheckHistoryCommand(options.history);
+  if (!wrong.empty()) std::fprintf(stderr, "kltt-students: %s\n", wrong.c_str());
+  if (!wrong.empty() || options.create || options.all || options.check || options.repair ||
+      (options.csv && !options.history.history))
+    return Usage();
+  options.history.csv = options.csv;
+  return EnterFolder(options.dir, false) ? RunHistoryCommand(options.history) : 1;
+}
+
+int CreateFolder(const Options& options) {
+  std::error_code ec;
+  const bool has_files = std::filesystem::exists("Student.idx", ec) || std::filesystem::exists("Student.dtb", ec);
+  if (has_files && !options.force) {
+    std::fprintf(stderr, "kltt-students: %s already holds student files; they are kept (--force makes them empty)\n",
+                 options.dir.c_str());
+    return 1;
   }
-  if (!EnterFolder(dir, create)) return 1;
-  if (check) return CheckFolder();
-  if (repair) return RepairFolder();
-  if (create) {
-    std::error_code ec;
-    const bool has_files = std::filesystem::exists("Student.idx", ec) || std::filesystem::exists("Student.dtb", ec);
-    if (has_files && !force) {
-      std::fprintf(stderr, "kltt-students: %s already holds student files; they are kept (--force makes them empty)\n",
-                   dir.c_str());
-      return 1;
-    }
-    CreateStudentFiles();
+  CreateStudentFiles();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const Parsed parsed = ParseArguments(argc, argv, o);
+  if (parsed == Parsed::Help) {
+    std::fputs(UsageText, stdout);
     return 0;
   }
-  PrintStudents(csv, all);
+  if (parsed == Parsed::Wrong) return Usage();
+  if ((o.create && (o.csv || o.all || !o.have_dir)) || (o.force && !o.create)) return Usage();
+  if ((o.check || o.repair) && (o.create || o.csv || o.all || (o.check && o.repair))) return Usage();
+  if (WantsHistoryCommand(o.history) || !CheckHistoryCommand(o.history).empty()) return RunHistory(o);
+  if (!EnterFolder(o.dir, o.create)) return 1;
+  if (o.check) return CheckFolder();
+  if (o.repair) return RepairFolder();
+  if (o.create) return CreateFolder(o);
+  PrintStudents(o.csv, o.all);
   return 0;
 }
