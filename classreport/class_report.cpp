@@ -343,61 +343,87 @@ std::string DayText(int key) {
   return text;
 }
 
+// Where the speed chart puts a day, a speed and an accuracy.
+struct ChartScale {
+  static constexpr double W = 640, H = 220, Left = 44, Right = 44, Top = 14, Bottom = 30;
+  long first = 0;   // day number of the first day
+  double span = 1;  // days from the first to the last, at least 1
+  bool one_day = false;
+  double top_speed = 10;
+
+  double X(int day) const {
+    return Left + (one_day ? 0.5 : static_cast<double>(DayNumber(day) - first) / span) * (W - Left - Right);
+  }
+  double YSpeed(double s) const { return Top + (1.0 - std::max(s, 0.0) / top_speed) * (H - Top - Bottom); }
+  double YAccuracy(double a) const { return Top + (1.0 - (std::max(a, 50.0) - 50.0) / 50.0) * (H - Top - Bottom); }
+};
+
+ChartScale ScaleOf(const Pupil& pupil) {
+  ChartScale scale;
+  scale.first = DayNumber(pupil.days.begin()->first);
+  const long last = DayNumber(pupil.days.rbegin()->first);
+  scale.span = static_cast<double>(std::max<long>(last - scale.first, 1));
+  scale.one_day = pupil.days.size() == 1;
+  for (const auto& [day, f] : pupil.days)
+    for (const DayFigures& c : f)
+      if (c.lines > 0) scale.top_speed = std::max(scale.top_speed, c.speed_sum / c.lines);
+  scale.top_speed = std::ceil(scale.top_speed / 20) * 20;  // quarters of whole fives
+  return scale;
+}
+
+// The grid, the speeds on the left, the accuracies on the right and the
+// first and last day below.
+std::string ChartAxes(const Pupil& pupil, const ChartScale& scale) {
+  using S = ChartScale;
+  std::string svg;
+  for (int i = 0; i <= 4; ++i) {
+    const double y = S::Top + i * (S::H - S::Top - S::Bottom) / 4;
+    svg += "<line class=\"grid\" x1=\"" + Number(S::Left, 0) + "\" y1=\"" + Number(y, 1) + "\" x2=\"" +
+           Number(S::W - S::Right, 0) + "\" y2=\"" + Number(y, 1) + "\"/>";
+    svg += "<text class=\"ax\" x=\"" + Number(S::Left - 4, 0) + "\" y=\"" + Number(y + 4, 1) +
+           "\" text-anchor=\"end\">" + Number(scale.top_speed * (4 - i) / 4, 0) + "</text>";
+    svg += "<text class=\"ax acc\" x=\"" + Number(S::W - S::Right + 4, 0) + "\" y=\"" + Number(y + 4, 1) + "\">" +
+           Number(100 - i * 12.5, 0) + "%</text>";
+  }
+  svg += "<text class=\"ax\" x=\"" + Number(S::Left, 0) + "\" y=\"" + Number(S::H - 8, 0) + "\">" +
+         DayText(pupil.days.begin()->first) + "</text><text class=\"ax\" x=\"" + Number(S::W - S::Right, 0) +
+         "\" y=\"" + Number(S::H - 8, 0) + "\" text-anchor=\"end\">" + DayText(pupil.days.rbegin()->first) + "</text>";
+  return svg;
+}
+
+// One line of the chart: series 0 the Thai speed, 1 the English speed, 2 the
+// accuracy; its dots after it.
+std::string ChartSeries(const Pupil& pupil, const ChartScale& scale, int series) {
+  const char* classes[3] = {"th", "en", "acc"};
+  std::string path;
+  std::string dots;
+  for (const auto& [day, f] : pupil.days) {
+    double y = 0;
+    if (series < 2) {
+      const DayFigures& c = f[static_cast<size_t>(series)];
+      if (c.lines == 0) continue;
+      y = scale.YSpeed(c.speed_sum / c.lines);
+    } else {
+      const uint32_t keystrokes = f[0].keystrokes + f[1].keystrokes;
+      if (keystrokes == 0) continue;
+      y = scale.YAccuracy(Accuracy(keystrokes, f[0].errors + f[1].errors));
+    }
+    const std::string xy = Number(scale.X(day), 1) + "," + Number(y, 1);
+    path += (path.empty() ? "M" : " L") + xy;
+    dots += "<circle class=\"pt " + std::string(classes[series]) + "\" cx=\"" + Number(scale.X(day), 1) + "\" cy=\"" +
+            Number(y, 1) + "\" r=\"2.5\"/>";
+  }
+  if (path.empty()) return "";
+  return "<path class=\"line " + std::string(classes[series]) + "\" d=\"" + path + "\"/>" + dots;
+}
+
 // Speed of each course (left axis) and accuracy (right axis, 50..100 %) day
 // by day, the days placed by date.
 std::string SpeedChart(const Pupil& pupil) {
-  constexpr double W = 640, H = 220, Left = 44, Right = 44, Top = 14, Bottom = 30;
-  const long first = DayNumber(pupil.days.begin()->first);
-  const long last = DayNumber(pupil.days.rbegin()->first);
-  const double span = static_cast<double>(std::max<long>(last - first, 1));
-  double top_speed = 10;
-  for (const auto& [day, f] : pupil.days)
-    for (const DayFigures& c : f)
-      if (c.lines > 0) top_speed = std::max(top_speed, c.speed_sum / c.lines);
-  top_speed = std::ceil(top_speed / 20) * 20;  // quarters of whole fives
-  const auto X = [&](int day) {
-    return Left +
-           (pupil.days.size() == 1 ? 0.5 : static_cast<double>(DayNumber(day) - first) / span) * (W - Left - Right);
-  };
-  const auto YSpeed = [&](double s) { return Top + (1.0 - std::max(s, 0.0) / top_speed) * (H - Top - Bottom); };
-  const auto YAccuracy = [&](double a) { return Top + (1.0 - (std::max(a, 50.0) - 50.0) / 50.0) * (H - Top - Bottom); };
+  const ChartScale scale = ScaleOf(pupil);
   std::string svg = "<svg class=\"chart\" viewBox=\"0 0 640 220\" role=\"img\" aria-label=\"speed and accuracy\">";
-  // Grid and axes.
-  for (int i = 0; i <= 4; ++i) {
-    const double y = Top + i * (H - Top - Bottom) / 4;
-    svg += "<line class=\"grid\" x1=\"" + Number(Left, 0) + "\" y1=\"" + Number(y, 1) + "\" x2=\"" +
-           Number(W - Right, 0) + "\" y2=\"" + Number(y, 1) + "\"/>";
-    svg += "<text class=\"ax\" x=\"" + Number(Left - 4, 0) + "\" y=\"" + Number(y + 4, 1) + "\" text-anchor=\"end\">" +
-           Number(top_speed * (4 - i) / 4, 0) + "</text>";
-    svg += "<text class=\"ax acc\" x=\"" + Number(W - Right + 4, 0) + "\" y=\"" + Number(y + 4, 1) + "\">" +
-           Number(100 - i * 12.5, 0) + "%</text>";
-  }
-  svg += "<text class=\"ax\" x=\"" + Number(Left, 0) + "\" y=\"" + Number(H - 8, 0) + "\">" +
-         DayText(pupil.days.begin()->first) + "</text><text class=\"ax\" x=\"" + Number(W - Right, 0) + "\" y=\"" +
-         Number(H - 8, 0) + "\" text-anchor=\"end\">" + DayText(pupil.days.rbegin()->first) + "</text>";
-  // One line a series: Thai speed, English speed, accuracy.
-  const char* classes[3] = {"th", "en", "acc"};
-  for (int series = 0; series < 3; ++series) {
-    std::string path;
-    std::string dots;
-    for (const auto& [day, f] : pupil.days) {
-      double y = 0;
-      if (series < 2) {
-        const DayFigures& c = f[static_cast<size_t>(series)];
-        if (c.lines == 0) continue;
-        y = YSpeed(c.speed_sum / c.lines);
-      } else {
-        const uint32_t keystrokes = f[0].keystrokes + f[1].keystrokes;
-        if (keystrokes == 0) continue;
-        y = YAccuracy(Accuracy(keystrokes, f[0].errors + f[1].errors));
-      }
-      const std::string xy = Number(X(day), 1) + "," + Number(y, 1);
-      path += (path.empty() ? "M" : " L") + xy;
-      dots += "<circle class=\"pt " + std::string(classes[series]) + "\" cx=\"" + Number(X(day), 1) + "\" cy=\"" +
-              Number(y, 1) + "\" r=\"2.5\"/>";
-    }
-    if (!path.empty()) svg += "<path class=\"line " + std::string(classes[series]) + "\" d=\"" + path + "\"/>" + dots;
-  }
+  svg += ChartAxes(pupil, scale);
+  for (int series = 0; series < 3; ++series) svg += ChartSeries(pupil, scale, series);
   return svg + "</svg>";
 }
 
@@ -450,6 +476,34 @@ int MainCourse(const Pupil& pupil) {
   return last[1].lines > last[0].lines ? 1 : 0;
 }
 
+// Pupil number n's row of the class table.
+std::string ClassRow(const Pupil& p, int n, long today) {
+  std::string row;
+  const bool practised = p.last_day != 0;
+  const long idle_days = practised ? today - DayNumber(p.last_day) : -1;
+  const bool idle = !practised || idle_days >= IdleDays;
+  const bool stalled = SpeedStalled(p);
+  std::string cls = idle ? "idle" : "";
+  if (stalled) cls += cls.empty() ? "stalled" : " stalled";
+  row += "<tr" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + "><td class=\"num\">" + std::to_string(n) +
+         "</td><td class=\"name\">" + Name(p);
+  if (idle)
+    row += "<span class=\"flag idle\">" +
+           (practised ? std::to_string(idle_days) + " วัน · days" : std::string("ยังไม่ฝึก · none yet")) + "</span>";
+  if (stalled) row += "<span class=\"flag stalled\">↘</span>";
+  row += "</td><td>" + (p.last_course < 0 ? std::string("—") : CourseText(MainCourse(p))) + "</td>";
+  row += "<td>ไทย " + std::to_string(std::min<int>(p.record.ThiPage, ThaiEndPage - 1)) + "/" +
+         std::to_string(ThaiEndPage - 1) + "<br>EN " +
+         std::to_string(std::min<int>(p.record.EngPage, EnglishEndPage - 1)) + "/" +
+         std::to_string(EnglishEndPage - 1) + "</td>";
+  const double best = std::max(p.best_speed[0], p.best_speed[1]);
+  row += "<td class=\"num\">" + (practised ? Number(best, 0) : "—") + "</td><td class=\"num\">" +
+         (practised ? Number(RecentSpeed(p), 0) : "—") + "</td><td class=\"num\">" +
+         (practised ? Number(Accuracy(p.keystrokes, p.errors), 1) + " %" : "—") + "</td><td class=\"num\">" +
+         (practised ? Duration(p.seconds) : "—") + "</td><td>" + (practised ? DayText(p.last_day) : "—") + "</td></tr>";
+  return row;
+}
+
 void ClassTable(std::string& html, const std::vector<Pupil>& pupils, long today) {
   html +=
       "<h2>ทั้งชั้น · The class</h2><p class=\"legend\"><span class=\"flag idle\">ไม่ได้ฝึก ≥ 7 วัน · idle a "
@@ -460,32 +514,7 @@ void ClassTable(std::string& html, const std::vector<Pupil>& pupils, long today)
       "<th>ความแม่นยำ<br>Accuracy</th><th>เวลาที่พิมพ์<br>Time typed</th><th>ฝึกล่าสุด<br>Last practice</th></tr>"
       "</thead><tbody>";
   int n = 0;
-  for (const Pupil& p : pupils) {
-    ++n;
-    const bool practised = p.last_day != 0;
-    const long idle_days = practised ? today - DayNumber(p.last_day) : -1;
-    const bool idle = !practised || idle_days >= IdleDays;
-    const bool stalled = SpeedStalled(p);
-    std::string cls = idle ? "idle" : "";
-    if (stalled) cls += cls.empty() ? "stalled" : " stalled";
-    html += "<tr" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + "><td class=\"num\">" +
-            std::to_string(n) + "</td><td class=\"name\">" + Name(p);
-    if (idle)
-      html += "<span class=\"flag idle\">" +
-              (practised ? std::to_string(idle_days) + " วัน · days" : std::string("ยังไม่ฝึก · none yet")) + "</span>";
-    if (stalled) html += "<span class=\"flag stalled\">↘</span>";
-    html += "</td><td>" + (p.last_course < 0 ? std::string("—") : CourseText(MainCourse(p))) + "</td>";
-    html += "<td>ไทย " + std::to_string(std::min<int>(p.record.ThiPage, ThaiEndPage - 1)) + "/" +
-            std::to_string(ThaiEndPage - 1) + "<br>EN " +
-            std::to_string(std::min<int>(p.record.EngPage, EnglishEndPage - 1)) + "/" +
-            std::to_string(EnglishEndPage - 1) + "</td>";
-    const double best = std::max(p.best_speed[0], p.best_speed[1]);
-    html += "<td class=\"num\">" + (practised ? Number(best, 0) : "—") + "</td><td class=\"num\">" +
-            (practised ? Number(RecentSpeed(p), 0) : "—") + "</td><td class=\"num\">" +
-            (practised ? Number(Accuracy(p.keystrokes, p.errors), 1) + " %" : "—") + "</td><td class=\"num\">" +
-            (practised ? Duration(p.seconds) : "—") + "</td><td>" + (practised ? DayText(p.last_day) : "—") +
-            "</td></tr>";
-  }
+  for (const Pupil& p : pupils) html += ClassRow(p, ++n, today);
   html += "</tbody></table>";
 }
 

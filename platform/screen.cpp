@@ -113,48 +113,42 @@ void HorizontalSpan(Extent& extent, int x1, int x2, int y, int colour) {
   extent.AddSpan(x1, x2, y);
 }
 
-// A line in the drawing colour and line style, from its left (or top) end.
-void DrawLine(Extent& extent, int x1, int y1, int x2, int y2) {
-  if (x1 > x2 || (x1 == x2 && y1 > y2)) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
+// A patterned row (every glyph row is one): bit i of the pattern is pixel
+// x1 + i; x1 <= x2.
+void PatternedSpan(Extent& extent, int x1, int x2, int y, int colour) {
+  if (y < 0 || y >= ScreenHeight) return;
+  uint8_t* row = &screen_pixels[y * ScreenWidth];
+  const auto value = static_cast<uint8_t>(colour);
+  const int first = std::max(x1, 0), last = std::min(x2, ScreenWidth - 1);
+  int drawn_first = ScreenWidth, drawn_last = -1;
+  for (int x = first; x <= last; ++x) {
+    if (!((line_pattern >> ((x - x1) & 15)) & 1)) continue;
+    row[x] = value;
+    drawn_first = std::min(drawn_first, x);
+    drawn_last = x;
   }
-  if (y1 == y2) {
-    if (solid_line) {
-      HorizontalSpan(extent, x1, x2, y1, draw_colour);
-      return;
-    }
-    // A patterned row (every glyph row is one): bit i of the pattern is
-    // pixel x1 + i.
-    if (y1 < 0 || y1 >= ScreenHeight) return;
-    uint8_t* row = &screen_pixels[y1 * ScreenWidth];
-    const auto colour = static_cast<uint8_t>(draw_colour);
-    const int first = std::max(x1, 0), last = std::min(x2, ScreenWidth - 1);
-    int drawn_first = ScreenWidth, drawn_last = -1;
-    for (int x = first; x <= last; ++x) {
-      if (!((line_pattern >> ((x - x1) & 15)) & 1)) continue;
-      row[x] = colour;
-      drawn_first = std::min(drawn_first, x);
-      drawn_last = x;
-    }
-    if (drawn_last >= 0) extent.AddSpan(drawn_first, drawn_last, y1);
-    return;
-  }
-  if (x1 == x2 && solid_line) {  // top to bottom
-    if (x1 < 0 || x1 >= ScreenWidth) return;
-    const int first = std::max(y1, 0), last = std::min(y2, ScreenHeight - 1);
-    if (first > last) return;
-    for (int y = first; y <= last; ++y) screen_pixels[y * ScreenWidth + x1] = static_cast<uint8_t>(draw_colour);
-    extent.Add(x1, first);
-    extent.Add(x1, last);
-    return;
-  }
+  if (drawn_last >= 0) extent.AddSpan(drawn_first, drawn_last, y);
+}
+
+// A solid column, top to bottom (y1 <= y2).
+void VerticalSpan(Extent& extent, int x, int y1, int y2, int colour) {
+  if (x < 0 || x >= ScreenWidth) return;
+  const int first = std::max(y1, 0), last = std::min(y2, ScreenHeight - 1);
+  if (first > last) return;
+  for (int y = first; y <= last; ++y) screen_pixels[y * ScreenWidth + x] = static_cast<uint8_t>(colour);
+  extent.Add(x, first);
+  extent.Add(x, last);
+}
+
+// Bresenham's line from (x1, y1) to (x2, y2), bit i of the pattern for its
+// pixel i unless the line is solid.
+void SlopedLine(Extent& extent, int x1, int y1, int x2, int y2, int colour) {
   const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   int err = dx + dy;
   int x = x1, y = y1;
   for (unsigned i = 0;; ++i) {
-    if (solid_line || (line_pattern >> (i & 15)) & 1) Plot(extent, x, y, draw_colour);
+    if (solid_line || (line_pattern >> (i & 15)) & 1) Plot(extent, x, y, colour);
     if (x == x2 && y == y2) break;
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -165,6 +159,25 @@ void DrawLine(Extent& extent, int x1, int y1, int x2, int y2) {
       err += dx;
       y += sy;
     }
+  }
+}
+
+// A line in the drawing colour and line style, from its left (or top) end.
+void DrawLine(Extent& extent, int x1, int y1, int x2, int y2) {
+  if (x1 > x2 || (x1 == x2 && y1 > y2)) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (y1 == y2) {
+    if (solid_line) {
+      HorizontalSpan(extent, x1, x2, y1, draw_colour);
+    } else {
+      PatternedSpan(extent, x1, x2, y1, draw_colour);
+    }
+  } else if (x1 == x2 && solid_line) {
+    VerticalSpan(extent, x1, y1, y2, draw_colour);
+  } else {
+    SlopedLine(extent, x1, y1, x2, y2, draw_colour);
   }
 }
 

@@ -122,6 +122,10 @@ Section "Tutor"
   ${EndIf}
 
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\kltt.exe" "" "$INSTDIR\kltt.ico" 0
+  ; The class report of the class folder, written to the Public Documents
+  ; (every user of the PC may write there) and opened in the browser.
+  CreateShortcut "$SMPROGRAMS\${PRODUCT} - Class report.lnk" "$INSTDIR\kltt-students.exe" \
+    '--report "$DOCUMENTS\kltt-class-report.html" --open' "$INSTDIR\kltt.ico" 0
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTKEY}" "DisplayName" "${PRODUCT}"
@@ -154,6 +158,7 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT} - Class report.lnk"
   DeleteRegKey HKLM "${UNINSTKEY}"
   DeleteRegValue HKLM "${APPKEY}" "InstallDir"
   ; The class folder's name stays, so that a later installation finds the

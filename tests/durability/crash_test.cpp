@@ -225,6 +225,38 @@ TEST_F(CrashTest, InjectedErrorsAreReportedInTheSystemsOwnWords) {
   std::printf("injected errors: %d stops, each named in the system's words\n", stops);
 }
 
+void RemoveDamagedCopies() {
+  for (const auto& entry : fs::directory_iterator("."))
+    if (entry.path().filename().string().find(".damaged-") != std::string::npos) fs::remove(entry);
+}
+
+// Every copy kept aside is of `file` and the whole of `damaged`.
+void ExpectDamagedCopiesWhole(const std::string& file, const std::string& damaged) {
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".damaged-") != std::string::npos) {
+      EXPECT_EQ(name.rfind(file + ".damaged-", 0), 0u) << name;
+      EXPECT_EQ(durability::ReadFile(name), damaged) << name << " is not the whole damaged file";
+    }
+  }
+}
+
+// The tutor's reader finds every student of `expected` with its page, Cid's
+// the old one or the new 77, and no other.
+void ExpectSoundStudentsKept(const Students& expected) {
+  ASSERT_TRUE(durability::ReadableInChild());
+  const Students after = durability::ReadStudents();
+  for (const auto& [name, page] : expected) {
+    ASSERT_EQ(after.count(name), 1u) << name << " is lost";
+    if (name == "Cid") {
+      EXPECT_TRUE(after.at(name) == page || after.at(name) == 77);
+    } else {
+      EXPECT_EQ(after.at(name), page) << name;
+    }
+  }
+  EXPECT_EQ(after.size(), expected.size());
+}
+
 // The mend of a damaged file killed at every system call: after any kill the
 // tutor's reader finds every student that was sound (in the old or the new
 // progress), a copy kept aside is always the whole damaged file, and nothing
@@ -259,28 +291,11 @@ TEST_F(CrashTest, AMendKilledAtEverySystemCallLosesNoSoundStudent) {
       int n = 1;
       for (; n < 400; ++n) {
         SCOPED_TRACE(std::string(d.what) + ", killed at " + syscall + " " + std::to_string(n));
-        for (const auto& entry : fs::directory_iterator("."))
-          if (entry.path().filename().string().find(".damaged-") != std::string::npos) fs::remove(entry);
+        RemoveDamagedCopies();
         durability::RestoreFiles(files);
         const bool completed = RunKilledAt(syscall, n, "save Cid 77");
-        for (const auto& entry : fs::directory_iterator(".")) {
-          const std::string name = entry.path().filename().string();
-          if (name.find(".damaged-") != std::string::npos) {
-            EXPECT_EQ(name.rfind(std::string(d.file) + ".damaged-", 0), 0u) << name;
-            EXPECT_EQ(durability::ReadFile(name), damaged) << name << " is not the whole damaged file";
-          }
-        }
-        ASSERT_TRUE(durability::ReadableInChild());
-        const Students after = durability::ReadStudents();
-        for (const auto& [name, page] : expected) {
-          ASSERT_EQ(after.count(name), 1u) << name << " is lost";
-          if (name == "Cid") {
-            EXPECT_TRUE(after.at(name) == page || after.at(name) == 77);
-          } else {
-            EXPECT_EQ(after.at(name), page) << name;
-          }
-        }
-        EXPECT_EQ(after.size(), expected.size());
+        ExpectDamagedCopiesWhole(d.file, damaged);
+        ExpectSoundStudentsKept(expected);
         if (completed || HasFailure()) break;
       }
       points.push_back(n - 1);

@@ -481,7 +481,7 @@ std::string MendedInChild(const testsupport::TempDir& dir, std::string idx, std:
   dir.Write("Student.idx", idx);
   dir.Write("Student.dtb", dtb);
   EXPECT_EQ(InChild(operation), 0) << dir.Read("err.txt");
-  const std::string told = dir.Read("err.txt");
+  std::string told = dir.Read("err.txt");
   const std::vector<std::string> copies = DamagedCopies(damaged);
   EXPECT_EQ(copies.size(), 1u);
   if (copies.size() != 1) return told;

@@ -420,6 +420,33 @@ std::vector<std::string> Tokens(const std::string& s) {
   return out;
 }
 
+// "rare: c c c": single characters the keyboard can type.
+void ReadRareKeys(const Course& course, const Source& src, const Line& line, const std::string& rest, Rules& rules,
+                  Report& report) {
+  for (const std::string& t : Tokens(rest)) {
+    const auto c = static_cast<uint8_t>(t[0]);
+    if (t.size() != 1) {
+      report.Fail(src.path, line.source_line, "\"" + Utf8FromTis(t) + "\" is not one character");
+    } else if (!Typable(course, c)) {
+      report.Fail(src.path, line.source_line, Shown(c) + " cannot be typed on the keyboard");
+    } else {
+      rules.rare.insert(c);
+      rules.rare_line[c] = line.source_line;
+    }
+  }
+}
+
+// "formula: a phrase", the phrase without the spaces around it.
+void ReadFormula(const Source& src, const Line& line, const std::string& rest, Rules& rules, Report& report) {
+  const size_t a = rest.find_first_not_of(' ');
+  const size_t b = rest.find_last_not_of(' ');
+  if (a == std::string::npos) {
+    report.Fail(src.path, line.source_line, "formula: needs a phrase after the colon");
+  } else {
+    rules.formulas.emplace_back(rest.substr(a, b - a + 1), line.source_line);
+  }
+}
+
 Rules ReadRules(const Course& course, const Source& src, Report& report) {
   Rules rules;
   for (const Line& line : src.lines) {
@@ -429,28 +456,12 @@ Rules ReadRules(const Course& course, const Source& src, Report& report) {
     const std::string kind = colon == std::string::npos ? "" : s.substr(0, colon);
     const std::string rest = colon == std::string::npos ? "" : s.substr(colon + 1);
     if (kind == "rare") {
-      for (const std::string& t : Tokens(rest)) {
-        const auto c = static_cast<uint8_t>(t[0]);
-        if (t.size() != 1) {
-          report.Fail(src.path, line.source_line, "\"" + Utf8FromTis(t) + "\" is not one character");
-        } else if (!Typable(course, c)) {
-          report.Fail(src.path, line.source_line, Shown(c) + " cannot be typed on the keyboard");
-        } else {
-          rules.rare.insert(c);
-          rules.rare_line[c] = line.source_line;
-        }
-      }
+      ReadRareKeys(course, src, line, rest, rules, report);
     } else if (kind == "unsuitable") {
       for (const std::string& t : Tokens(rest))
         rules.unsuitable.emplace_back(course.thai ? t : LowerAscii(t), line.source_line);
     } else if (kind == "formula") {
-      const size_t a = rest.find_first_not_of(' ');
-      const size_t b = rest.find_last_not_of(' ');
-      if (a == std::string::npos) {
-        report.Fail(src.path, line.source_line, "formula: needs a phrase after the colon");
-      } else {
-        rules.formulas.emplace_back(rest.substr(a, b - a + 1), line.source_line);
-      }
+      ReadFormula(src, line, rest, rules, report);
     } else {
       report.Fail(src.path, line.source_line,
                   "expected \"rare: c c c\", \"unsuitable: w w w\" or \"formula: a phrase\"");
@@ -539,18 +550,15 @@ void CheckSpeeds(const Course& course, const Source& src, const Line& line, Repo
   // the pass rule at work, not a speed to aim at.
   const std::vector<std::string> fails = course.thai ? std::vector<std::string>{Tis("พิมพ์ใหม่"), Tis("ไม่ผ่าน")}
                                                      : std::vector<std::string>{"again", "not pass", "fails"};
-  bool named_as_failing = false;
-  for (const std::string& f : fails) named_as_failing = named_as_failing || text.find(f) != std::string::npos;
+  const bool named_as_failing =
+      std::any_of(fails.begin(), fails.end(), [&](const std::string& f) { return text.find(f) != std::string::npos; });
   for (const std::string& unit : units) {
     for (size_t at = text.find(unit); at != std::string::npos; at = text.find(unit, at + unit.size())) {
       if (!course.thai && at > 0 && IsAsciiLetter(static_cast<uint8_t>(text[at - 1]))) continue;
       const int speed = NumberBefore(text, at);
       if (speed < 0) continue;
-      bool claimed = false;
-      for (const std::string& m : minimum) {
-        const size_t where = text.rfind(m, at);
-        claimed = claimed || where != std::string::npos;
-      }
+      const bool claimed = std::any_of(minimum.begin(), minimum.end(),
+                                       [&](const std::string& m) { return text.rfind(m, at) != std::string::npos; });
       const std::string named = "the line names " + std::to_string(speed) + " " + Utf8FromTis(unit);
       if (speed < MinimumSpeedLow && !named_as_failing) {
         report.Fail(src.path, line.source_line,
@@ -839,23 +847,36 @@ bool EndsSentence(const std::string& s) {
   return EndsSentenceChar(c) || c == ':' || ClosingChar(c);
 }
 
+// The full stop, "!" or "?" at s[i] can end a sentence: it follows a word of
+// two letters or more, a closing quote or bracket, or a digit (a drill's "l."
+// or "a." is not a sentence).
+bool SentenceMark(const std::string& s, size_t i) {
+  if (!EndsSentenceChar(static_cast<uint8_t>(s[i]))) return false;
+  if (i >= 2 && IsAsciiLetter(static_cast<uint8_t>(s[i - 1])) && IsAsciiLetter(static_cast<uint8_t>(s[i - 2])))
+    return true;
+  return i >= 1 && (ClosingChar(static_cast<uint8_t>(s[i - 1])) || (s[i - 1] >= '0' && s[i - 1] <= '9'));
+}
+
+// After a sentence mark at i: any closing quotes or brackets, a space, any
+// opening ones; where the next sentence would start, npos when nothing does.
+size_t NextSentenceStart(const std::string& s, size_t i) {
+  size_t j = i + 1;
+  while (j < s.size() && ClosingChar(static_cast<uint8_t>(s[j]))) ++j;
+  if (j >= s.size() || s[j] != ' ') return std::string::npos;
+  while (j < s.size() && s[j] == ' ') ++j;
+  while (j < s.size() && OpeningChar(static_cast<uint8_t>(s[j]))) ++j;
+  return j < s.size() ? j : std::string::npos;
+}
+
 // Where a sentence ends inside the line and another one starts ("... today. The
 // ..."): a full stop, "!" or "?", any closing quotes or brackets, a space, any
 // opening ones, then a capital (or, before capitals are taught, any letter).
 // npos when none.
 size_t InnerSentenceEnd(const std::string& s, bool capitals) {
   for (size_t i = 0; i + 1 < s.size(); ++i) {
-    if (!EndsSentenceChar(static_cast<uint8_t>(s[i]))) continue;
-    // A drill's "l." or "a." is not a sentence: a word of two letters is.
-    if (i < 2 || !IsAsciiLetter(static_cast<uint8_t>(s[i - 1])) || !IsAsciiLetter(static_cast<uint8_t>(s[i - 2]))) {
-      if (i < 1 || !(ClosingChar(static_cast<uint8_t>(s[i - 1])) || (s[i - 1] >= '0' && s[i - 1] <= '9'))) continue;
-    }
-    size_t j = i + 1;
-    while (j < s.size() && ClosingChar(static_cast<uint8_t>(s[j]))) ++j;
-    if (j >= s.size() || s[j] != ' ') continue;
-    while (j < s.size() && s[j] == ' ') ++j;
-    while (j < s.size() && OpeningChar(static_cast<uint8_t>(s[j]))) ++j;
-    if (j >= s.size()) continue;
+    if (!SentenceMark(s, i)) continue;
+    const size_t j = NextSentenceStart(s, i);
+    if (j == std::string::npos) continue;
     const auto c = static_cast<uint8_t>(s[j]);
     if (capitals ? (c >= 'A' && c <= 'Z') : IsAsciiLetter(c)) return i;
   }

@@ -17,7 +17,7 @@
 #else
 #include <spawn.h>
 #include <sys/wait.h>
-extern char** environ;
+#include <unistd.h>  // environ, which glibc declares there
 #endif
 
 #include "classreport/class_report.h"
@@ -108,24 +108,58 @@ std::string PadTo(const std::string& utf8, int width) {
   return out;
 }
 
-int PrintHistory(const HistoryCommand& command) {
-  const Class c = ReadClass();
-  const std::string wanted = Tis(command.student);
-  if (!command.student.empty()) {
-    bool known = false;
-    for (const std::string& name : c.names) known = known || name == wanted;
-    if (!known) {
-      std::fprintf(stderr, "kltt-students: no student named %s\n", command.student.c_str());
-      return 1;
-    }
-  }
-  if (command.csv) {
+bool KnownStudent(const Class& c, const std::string& wanted) {
+  for (const std::string& name : c.names)
+    if (name == wanted) return true;
+  return false;
+}
+
+void PrintHeading(bool csv) {
+  if (csv) {
     std::printf(
         "date,time,name,course,page,lesson,exercise,line,keystrokes,errors,seconds,speed,passed,misses,record\n");
   } else {
     std::printf("%-10s %-8s %s %-2s %4s %3s %7s %4s %3s %4s %4s %-4s %s\n", "Date", "Time", PadTo("Name", 20).c_str(),
                 "Co", "Page", "Ls", "Ex:Line", "Keys", "Err", "Sec", "WPM", "Pass", "Misses");
   }
+}
+
+// One row of the table or the CSV, `name` in TIS-620.
+void PrintRow(const HistoryRow& row, const std::string& name, const std::string& day, bool csv) {
+  const std::string utf8_name = Utf8FromTis(name);
+  const std::string misses = MissesText(row.misses);
+  if (csv) {
+    std::printf("%s,%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%.0f,%d,%s,%d\n", day.c_str(), RowTime(row).c_str(),
+                CsvField(utf8_name).c_str(), row.course == 'E' ? "English" : "Thai", row.page, row.lesson, row.exercise,
+                row.line, row.keystrokes, row.errors, row.seconds, row.speed, row.passed ? 1 : 0,
+                CsvField(misses).c_str(), row.record);
+  } else {
+    const std::string where = std::to_string(row.exercise) + ":" + std::to_string(row.line);
+    std::printf("%-10s %-8s %s %-2s %4d %3d %7s %4d %3d %4d %4.0f %-4s %s\n", day.c_str(), RowTime(row).c_str(),
+                PadTo(utf8_name, 20).c_str(), row.course == 'E' ? "EN" : "TH", row.page, row.lesson, where.c_str(),
+                row.keystrokes, row.errors, row.seconds, row.speed, row.passed ? "yes" : "no", misses.c_str());
+  }
+}
+
+void PrintSummary(std::FILE* summary, uint64_t shown, uint64_t elsewhere, const HistoryReader& reader) {
+  std::fprintf(summary, "%llu row%s", static_cast<unsigned long long>(shown), shown == 1 ? "" : "s");
+  if (elsewhere > 0)
+    std::fprintf(summary, "; %llu of deleted students not shown", static_cast<unsigned long long>(elsewhere));
+  if (reader.lines_skipped > 0)
+    std::fprintf(summary, "; %llu unreadable line%s skipped (%llu bytes)",
+                 static_cast<unsigned long long>(reader.lines_skipped), reader.lines_skipped == 1 ? "" : "s",
+                 static_cast<unsigned long long>(reader.bytes_skipped));
+  std::fprintf(summary, "\n");
+}
+
+int PrintHistory(const HistoryCommand& command) {
+  const Class c = ReadClass();
+  const std::string wanted = Tis(command.student);
+  if (!command.student.empty() && !KnownStudent(c, wanted)) {
+    std::fprintf(stderr, "kltt-students: no student named %s\n", command.student.c_str());
+    return 1;
+  }
+  PrintHeading(command.csv);
   HistoryReader reader;
   HistoryRow row;
   uint64_t shown = 0;
@@ -141,29 +175,9 @@ int PrintHistory(const HistoryCommand& command) {
     const std::string day = RowDay(row);
     if (!command.since.empty() && day < command.since) continue;
     ++shown;
-    const std::string utf8_name = Utf8FromTis(name);
-    const std::string misses = MissesText(row.misses);
-    if (command.csv) {
-      std::printf("%s,%s,%s,%s,%d,%d,%d,%d,%d,%d,%d,%.0f,%d,%s,%d\n", day.c_str(), RowTime(row).c_str(),
-                  CsvField(utf8_name).c_str(), row.course == 'E' ? "English" : "Thai", row.page, row.lesson,
-                  row.exercise, row.line, row.keystrokes, row.errors, row.seconds, row.speed, row.passed ? 1 : 0,
-                  CsvField(misses).c_str(), row.record);
-    } else {
-      const std::string where = std::to_string(row.exercise) + ":" + std::to_string(row.line);
-      std::printf("%-10s %-8s %s %-2s %4d %3d %7s %4d %3d %4d %4.0f %-4s %s\n", day.c_str(), RowTime(row).c_str(),
-                  PadTo(utf8_name, 20).c_str(), row.course == 'E' ? "EN" : "TH", row.page, row.lesson, where.c_str(),
-                  row.keystrokes, row.errors, row.seconds, row.speed, row.passed ? "yes" : "no", misses.c_str());
-    }
+    PrintRow(row, name, day, command.csv);
   }
-  std::FILE* summary = command.csv ? stderr : stdout;
-  std::fprintf(summary, "%llu row%s", static_cast<unsigned long long>(shown), shown == 1 ? "" : "s");
-  if (elsewhere > 0)
-    std::fprintf(summary, "; %llu of deleted students not shown", static_cast<unsigned long long>(elsewhere));
-  if (reader.lines_skipped > 0)
-    std::fprintf(summary, "; %llu unreadable line%s skipped (%llu bytes)",
-                 static_cast<unsigned long long>(reader.lines_skipped), reader.lines_skipped == 1 ? "" : "s",
-                 static_cast<unsigned long long>(reader.bytes_skipped));
-  std::fprintf(summary, "\n");
+  PrintSummary(command.csv ? stderr : stdout, shown, elsewhere, reader);
   return 0;
 }
 

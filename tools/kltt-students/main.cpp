@@ -18,10 +18,12 @@
 //
 // The files are read by the tutor's own student file code, so a damaged file
 // stops with the tutor's I/O error number as the exit code.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -189,9 +191,8 @@ int RepairFolder() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
   std::string dir = ".";
   bool have_dir = false;
   bool csv = false;
@@ -201,55 +202,82 @@ int main(int argc, char** argv) {
   bool check = false;
   bool repair = false;
   HistoryCommand history;
-  // In UTF-8 on every system, so that a folder named in Thai works.
-  const std::vector<std::string> arguments = plat::ProgramArguments(argc, argv);
+};
+
+enum class Parsed : uint8_t { Run, Help, Wrong };
+
+// The arguments in UTF-8 on every system, so that a folder named in Thai
+// works.
+Parsed ParseArguments(const std::vector<std::string>& arguments, Options& options) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& arg = arguments[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(UsageText, stdout);
-      return 0;
-    }
+    if (arg == "--help" || arg == "-h") return Parsed::Help;
     if (arg == "--csv") {
-      csv = true;
+      options.csv = true;
     } else if (arg == "--create") {
-      create = true;
+      options.create = true;
     } else if (arg == "--force") {
-      force = true;
+      options.force = true;
     } else if (arg == "--all") {
-      all = true;
+      options.all = true;
     } else if (arg == "--check" || arg == "--repair") {
-      (arg == "--check" ? check : repair) = true;
-    } else if (TakeHistoryOption(arguments, i, history)) {
-    } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
-      dir = arg;
-      have_dir = true;
+      (arg == "--check" ? options.check : options.repair) = true;
+    } else if (TakeHistoryOption(arguments, i, options.history)) {
+    } else if (!arg.empty() && arg[0] != '-' && !options.have_dir) {
+      options.dir = arg;
+      options.have_dir = true;
     } else {
-      return Usage();
+      return Parsed::Wrong;
     }
   }
-  if ((create && (csv || all || !have_dir)) || (force && !create)) return Usage();
-  if ((check || repair) && (create || csv || all || (check && repair))) return Usage();
-  if (WantsHistoryCommand(history) || !CheckHistoryCommand(history).empty()) {
-    const std::string wrong = CheckHistoryCommand(history);
-    if (!wrong.empty()) std::fprintf(stderr, "kltt-students: %s\n", wrong.c_str());
-    if (!wrong.empty() || create || all || check || repair || (csv && !history.history)) return Usage();
-    history.csv = csv;
-    return EnterFolder(dir, false) ? RunHistoryCommand(history) : 1;
+  return Parsed::Run;
+}
+
+// --history and --report, with nothing of the other commands beside them.
+int RunHistory(Options& options) {
+  const std::string wrong = CheckHistoryCommand(options.history);
+  if (!wrong.empty()) std::fprintf(stderr, "kltt-students: %s\n", wrong.c_str());
+  if (!wrong.empty() || options.create || options.all || options.check || options.repair ||
+      (options.csv && !options.history.history))
+    return Usage();
+  options.history.csv = options.csv;
+  return EnterFolder(options.dir, false) ? RunHistoryCommand(options.history) : 1;
+}
+
+int CreateFolder(const Options& options) {
+  std::error_code ec;
+  const bool has_files = std::filesystem::exists("Student.idx", ec) || std::filesystem::exists("Student.dtb", ec);
+  if (has_files && !options.force) {
+    std::fprintf(stderr, "kltt-students: %s already holds student files; they are kept (--force makes them empty)\n",
+                 options.dir.c_str());
+    return 1;
   }
-  if (!EnterFolder(dir, create)) return 1;
-  if (check) return CheckFolder();
-  if (repair) return RepairFolder();
-  if (create) {
-    std::error_code ec;
-    const bool has_files = std::filesystem::exists("Student.idx", ec) || std::filesystem::exists("Student.dtb", ec);
-    if (has_files && !force) {
-      std::fprintf(stderr, "kltt-students: %s already holds student files; they are kept (--force makes them empty)\n",
-                   dir.c_str());
-      return 1;
-    }
-    CreateStudentFiles();
+  CreateStudentFiles();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const Parsed parsed = ParseArguments(plat::ProgramArguments(argc, argv), o);
+  if (parsed == Parsed::Help) {
+    std::fputs(UsageText, stdout);
     return 0;
   }
-  PrintStudents(csv, all);
+  if (parsed == Parsed::Wrong) return Usage();
+  // With no folder named, the class the tutor itself opens: on Windows the
+  // installation's class folder (a Start-menu entry names none).
+  if (!o.have_dir) {
+    if (std::string chosen = plat::ChooseClassFolder(""); !chosen.empty()) o.dir = std::move(chosen);
+  }
+  if ((o.create && (o.csv || o.all || !o.have_dir)) || (o.force && !o.create)) return Usage();
+  if ((o.check || o.repair) && (o.create || o.csv || o.all || (o.check && o.repair))) return Usage();
+  if (WantsHistoryCommand(o.history) || !CheckHistoryCommand(o.history).empty()) return RunHistory(o);
+  if (!EnterFolder(o.dir, o.create)) return 1;
+  if (o.check) return CheckFolder();
+  if (o.repair) return RepairFolder();
+  if (o.create) return CreateFolder(o);
+  PrintStudents(o.csv, o.all);
   return 0;
 }

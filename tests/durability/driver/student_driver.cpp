@@ -120,17 +120,23 @@ int Usage() {
   return 64;
 }
 
-}  // namespace
+// The settings written `times` times over.
+void WriteSettingsTimes(int times) {
+  ReadSettings();
+  for (int i = times; i > 0; --i) WriteSettings();
+}
 
-int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  if (const char* at = std::getenv("KLTT_HOLD_AT")) {
-    hold_at = std::atoi(at);
-    plat::SetLockHook(HoldAtLock);
-  }
+void ToggleSound() {
+  ReadSettings();
+  SoundOn = SoundOn != 0 ? 0 : 1;
+  WriteSettings();
+}
+
+// Runs operation argv[1] with its arguments, `result` what it gives; false
+// when there is no such operation or its arguments are wrong.
+bool RunOperation(int argc, char** argv, int& result) {
   const std::string op = argv[1];
   auto arg = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
-  int result = 0;
   if (op == "register" && argc >= 3) {
     result = Register(arg(2), static_cast<int16_t>(argc >= 4 ? std::atoi(argv[3]) : 1));
   } else if (op == "delete" && argc == 3) {
@@ -146,19 +152,29 @@ int main(int argc, char** argv) {
   } else if (op == "erase") {
     CreateStudentFiles();
   } else if (op == "settings" && argc == 3) {
-    ReadSettings();
-    for (int i = std::atoi(argv[2]); i > 0; --i) WriteSettings();
+    WriteSettingsTimes(std::atoi(argv[2]));
   } else if (op == "sound") {
-    ReadSettings();
-    SoundOn = SoundOn != 0 ? 0 : 1;
-    WriteSettings();
+    ToggleSound();
   } else if (op == "history" && argc == 4) {
     result = KeepLines(arg(2), std::atoi(argv[3]));
   } else if (op == "race" && argc == 5) {
     Race(arg(2), arg(3), std::atoi(argv[4]));
   } else {
-    return Usage();
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  if (const char* at = std::getenv("KLTT_HOLD_AT")) {
+    hold_at = std::atoi(at);
+    plat::SetLockHook(HoldAtLock);
+  }
+  int result = 0;
+  if (!RunOperation(argc, argv, result)) return Usage();
   std::printf("result %d\n", result);
   return 0;
 }
