@@ -155,7 +155,10 @@ bool EnterFolder(const std::string& folder) {
 #endif
 }
 
-bool OpenClassFolder(const std::string& folder, const std::string& delivered, std::string& error) {
+namespace {
+
+// The class folder, made when it is missing, becomes the current folder.
+bool EnterClassFolder(const std::string& folder, std::string& error) {
   const fs::path dir = PathOf(folder);
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {
@@ -172,35 +175,17 @@ bool OpenClassFolder(const std::string& folder, const std::string& delivered, st
     error = "cannot open the class folder " + folder + ": " + std::strerror(errno);
     return false;
   }
-  const fs::path from = PathOf(delivered);
-  if (delivered.empty() || !fs::is_directory(from, ec)) return true;  // nothing delivered: used as it is
+  return true;
+}
 
-  std::string empty_idx, empty_dtb;
-  const bool delivered_students =
-      ReadWhole(from / "Student.idx", empty_idx) && ReadWhole(from / "Student.dtb", empty_dtb);
-  const bool has_idx = fs::exists("Student.idx", ec);
-  const bool has_dtb = fs::exists("Student.dtb", ec);
-  // One student file without its partner: the class is in the other one.
-  // Only a delivered empty file may be completed.
-  if (has_idx != has_dtb) {
-    const bool empty_alone =
-        delivered_students && (has_idx ? SameContent("Student.idx", empty_idx) : SameContent("Student.dtb", empty_dtb));
-    if (!empty_alone) {
-      const std::string there = has_idx ? "Student.idx" : "Student.dtb";
-      const std::string gone = has_idx ? "Student.dtb" : "Student.idx";
-      error = gone + " is missing from the class folder " + folder + ", but " + there + " is there: restore " + gone +
-              " from your backup of the folder (Student.bak holds a copy of the "
-              "students as they were at the last deletion or rename); to start a new, empty class instead, "
-              "remove " +
-              there + " as well. Nothing was changed.";
-      return false;
-    }
-  }
-
+// Every delivered file but the student files, copied in where it is missing
+// or its content differs; the settings only where there are none.
+bool CopyDelivered(const fs::path& from, const std::string& delivered, std::string& error) {
+  std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
     if (!entry.is_regular_file(ec)) continue;
     const std::string name = Utf8Of(entry.path().filename());
-    if (name == "Student.idx" || name == "Student.dtb") continue;  // below, as a pair
+    if (name == "Student.idx" || name == "Student.dtb") continue;  // a pair of their own
     if (name == "KLtt.ini" && fs::exists(PathOf(name), ec)) continue;
     std::string bytes;
     if (!ReadWhole(entry.path(), bytes)) {
@@ -213,9 +198,37 @@ bool OpenClassFolder(const std::string& folder, const std::string& delivered, st
     error = "cannot list the delivered files in " + delivered + ": " + ec.message();
     return false;
   }
-  if (delivered_students) {
-    if (!has_idx) PutFile("Student.idx", empty_idx);
-    if (!has_dtb) PutFile("Student.dtb", empty_dtb);
+  return true;
+}
+
+}  // namespace
+
+bool OpenClassFolder(const std::string& folder, const std::string& delivered, std::string& error) {
+  if (!EnterClassFolder(folder, error)) return false;
+  const fs::path from = PathOf(delivered);
+  std::error_code ec;
+  if (delivered.empty() || !fs::is_directory(from, ec)) return true;  // nothing delivered: used as it is
+
+  std::string empty_idx, empty_dtb;
+  const bool delivered_students =
+      ReadWhole(from / "Student.idx", empty_idx) && ReadWhole(from / "Student.dtb", empty_dtb);
+  const bool has_idx = fs::exists("Student.idx", ec);
+  const bool has_dtb = fs::exists("Student.dtb", ec);
+  // An index without its data file: the class is gone with the data file
+  // (the tutor makes a missing index again from the data file, never the
+  // other way round). Only the delivered empty index may be completed.
+  if (has_idx && !has_dtb && !(delivered_students && SameContent("Student.idx", empty_idx))) {
+    error = "Student.dtb is missing from the class folder " + folder +
+            ", but Student.idx is there: restore Student.dtb from your backup of the folder (Student.bak holds a "
+            "copy of the students as they were at the last deletion or rename); to start a new, empty class "
+            "instead, remove Student.idx as well. Nothing was changed.";
+    return false;
+  }
+  if (!CopyDelivered(from, delivered, error)) return false;
+  // A new class: the data file first, then the index that points into it.
+  if (delivered_students && !has_dtb) {
+    PutFile("Student.dtb", empty_dtb);
+    PutFile("Student.idx", empty_idx);
   }
   return true;
 }

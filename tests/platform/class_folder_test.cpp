@@ -84,19 +84,29 @@ TEST_F(ClassFolderTest, ACourseFileThatDiffersIsRenewedButTheClassIsKept) {
   EXPECT_EQ(In("Student.idx"), "their index");
 }
 
-TEST_F(ClassFolderTest, AStudentFileWithoutItsPartnerIsRefusedUnlessItIsTheEmptyOne) {
+// The data file is the class; the index is made again from it by the tutor.
+TEST_F(ClassFolderTest, AnIndexWithoutItsDataFileIsRefusedUnlessItIsTheEmptyOne) {
   ASSERT_EQ(Open(), "");
-  // Students in Student.dtb, its index gone: refused, nothing changed.
+  // Students in Student.dtb, its index gone: the folder is used, and the
+  // index is left for the tutor to make from the students (never the empty
+  // one in its place).
   Put("Student.dtb", "the class's students");
   fs::remove(ClassPath("Student.idx"));
-  const std::string error = Open();
-  EXPECT_NE(error.find("Student.idx is missing"), std::string::npos) << error;
-  EXPECT_NE(error.find("ห้อง 4"), std::string::npos) << error;
+  EXPECT_EQ(Open(), "");
   EXPECT_EQ(In("Student.dtb"), "the class's students");
   EXPECT_FALSE(fs::exists(ClassPath("Student.idx")));
-  // The delivered empty file alone (a first use cut short): completed.
-  Put("Student.dtb", "empty dtb");
+  // An index whose data file is gone: refused, nothing changed.
+  Put("Student.idx", "their index");
+  fs::remove(ClassPath("Student.dtb"));
+  const std::string error = Open();
+  EXPECT_NE(error.find("Student.dtb is missing"), std::string::npos) << error;
+  EXPECT_NE(error.find("ห้อง 4"), std::string::npos) << error;
+  EXPECT_EQ(In("Student.idx"), "their index");
+  EXPECT_FALSE(fs::exists(ClassPath("Student.dtb")));
+  // The delivered empty index alone (a first use cut short): completed.
+  Put("Student.idx", "empty idx");
   EXPECT_EQ(Open(), "");
+  EXPECT_EQ(In("Student.dtb"), "empty dtb");
   EXPECT_EQ(In("Student.idx"), "empty idx");
 }
 
