@@ -107,10 +107,13 @@ int RunReplay(const std::string& script, const std::string& extra_args) {
   // cmd.exe takes the outer quotes away.
   const std::string command =
       std::string("\"\"") + KLTT_REPLAY + "\" " + extra_args + " replay.script > replay.out 2> replay.err\"";
-  // -1: the shell itself did not start (Wine under load, now and then); the
-  // replay never ran, so it is started again.
+  // -1: the shell itself did not start; 9009: the shell did not find the
+  // program (both seen under Wine under load, now and then). The replay never
+  // ran, so it is started again.
+  constexpr int NotFoundByShell = 9009;
   int status = -1;
-  for (int attempt = 0; attempt < 3 && status == -1; ++attempt) status = std::system(command.c_str());
+  for (int attempt = 0; attempt < 3 && (status == -1 || status == NotFoundByShell); ++attempt)
+    status = std::system(command.c_str());
   return status;
 #else
   const std::string command =
