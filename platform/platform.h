@@ -364,7 +364,8 @@ struct Backend {
 void UseBackend(const Backend* backend);
 const Backend* CurrentBackend();
 
-// The headless backend and the test hooks are in platform/headless/headless.h.
+// The headless backend is in platform/headless/headless.h, the test and
+// fault hooks in platform/hooks.h.
 
 // The real window (only in programs linked with the SDL backend).
 void UseSdlBackend();
