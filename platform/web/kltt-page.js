@@ -1099,6 +1099,7 @@
   }
   if ('serviceWorker' in navigator) navigator.serviceWorker.addEventListener('controllerchange', askWorkerSet);
   K.afterFirstFrame = () => {
+    document.body.classList.remove('starting');
     if (!('serviceWorker' in navigator)) return;
     askWorkerSet();
     navigator.serviceWorker.register('sw.js').catch(() => {});
