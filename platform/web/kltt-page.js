@@ -782,9 +782,11 @@
     mendRename(FS);
     mendStore(IDBFS);
     FS.mkdir(DataDir);
-    const journalWhy = journalRefused();
-    K.journalRefused = journalWhy !== null;
     const dataRead = (readWhy) => {
+      // localStorage is first asked here, once the title is up: the title
+      // needs nothing of it.
+      const journalWhy = journalRefused();
+      K.journalRefused = journalWhy !== null;
       if (readWhy !== null) {
         storeNever = true;
         storageFailed(readWhy);
