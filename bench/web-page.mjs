@@ -85,6 +85,9 @@ await page.keyboard.press('Space');
 await waitingForKey(page);
 await page.keyboard.press('Escape');
 await waitingForKey(page);
+// The offline store filled first (the worker's one-off work after a first
+// visit is no wake-up of the waiting tutor).
+await page.evaluate(() => navigator.serviceWorker.ready);
 await sleep(1000);
 const cdp = await browser.newBrowserCDPSession();
 const before = await rendererCpuSeconds(cdp);

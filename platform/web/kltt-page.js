@@ -73,7 +73,8 @@
   // Everything the program and the tests see of the page.
   const K = {
     quit: false,           // the tutor is told to stop (the page is going away)
-    running: false,        // the program has started and not ended
+    started: false,        // the program was started (it may be showing its title before running)
+    running: false,        // the program has started in its data folder and not ended
     hasEnded: false,
     exitCode: null,
     waitingForKey: false,  // asleep in a key wait (tests and the benchmark look)
@@ -148,7 +149,7 @@
   // them, made again when the memory or the size changes.
   let image = null;
   K.present = function (heap, pixels, width, height, x1, y1, x2, y2) {
-    if (!K.marks.present && x2 >= x1 && K.running) K.marks.present = performance.now();
+    if (!K.marks.present && x2 >= x1 && K.started) K.marks.present = performance.now();
     if (!image || image.data.buffer !== heap.buffer || image.data.byteOffset !== pixels ||
         image.width !== width || image.height !== height) {
       image = new ImageData(new Uint8ClampedArray(heap.buffer, pixels, width * height * 4), width, height);
@@ -192,10 +193,19 @@
     if (timeoutMs >= 0) K.timer = setTimeout(wakeNow, timeoutMs);
   };
 
+  // The data folder is laid out and the tutor works in it; until then a
+  // wake is held (the tutor shows its title and reads no file of the class).
+  let dataReady = false;
+  let wakeHeld = false;
+
   // Runs the program on from its sleep, here and now.
   function wakeNow() {
     const wakeUp = K.wake;
     if (!wakeUp) return;
+    if (!dataReady) {
+      wakeHeld = true;
+      return;
+    }
     K.wake = null;
     K.waitingForKey = false;
     K.wakeAt = 0;
@@ -213,6 +223,12 @@
   // ---------------------------------------------------------------------------
   // Keyboard
   // ---------------------------------------------------------------------------
+
+  // Keys and clicks go to the program from its start (the title screen)
+  // until it ends.
+  function takesKeys() {
+    return K.started && !K.hasEnded;
+  }
 
   function modifierBits(event) {
     let bits = 0;
@@ -239,7 +255,7 @@
   }
 
   function repeatKey() {
-    if (!K.running || K.quit) return stopRepeat();
+    if (!takesKeys() || K.quit) return stopRepeat();
     Module._kltt_web_key(repeat.usage, repeat.mods);
     repeat.timer = setTimeout(repeatKey, RepeatPeriodMs);
     keyArrived();
@@ -248,7 +264,7 @@
   // A left click or a tap on the picture: the canvas pixel under it, in the
   // tutor's 640x480, goes to the click map (menus, buttons, the window's box).
   canvas.addEventListener('pointerdown', (event) => {
-    if (!K.running || K.quit || event.button !== 0) return;
+    if (!takesKeys() || K.quit || event.button !== 0) return;
     event.preventDefault();
     canvas.focus();
     startSound();
@@ -279,7 +295,7 @@
 
   window.addEventListener('keydown', (event) => {
     if (K.keyboardMissing) keyboardFound();
-    if (!K.running || K.quit || browserShortcut(event)) return;
+    if (!takesKeys() || K.quit || browserShortcut(event)) return;
     startSound();
     const usage = UsbUsage[event.code];
     const mods = modifierBits(event);
@@ -312,7 +328,7 @@
   }, true);
 
   window.addEventListener('keyup', (event) => {
-    if (K.running && (event.key === 'Alt' || event.key === 'AltGraph')) event.preventDefault();
+    if (takesKeys() && (event.key === 'Alt' || event.key === 'AltGraph')) event.preventDefault();
     if (event.code === repeat.code) stopRepeat();
     else if (repeat.code) repeat.mods = modifierBits(event);
   }, true);
@@ -623,7 +639,7 @@
   }
 
   K.filesChanged = function () {
-    if (K.quit) return;  // the page is going away: the journal keeps them
+    if (K.quit || !dataReady) return;  // the page is going away: the journal keeps them
     storeData();
   };
 
@@ -643,12 +659,20 @@
     } else {
       showNotice('โปรแกรมจบการทำงานแล้ว · The tutor has ended.\n\n' + Reload);
     }
-    storeData();
+    // A stop on the title screen, before the data folder was laid out, is
+    // stored once it is.
+    if (dataReady) storeData();
   }
 
   K.ended = function (code) {
     programStopped(code);
   };
+
+  // The class kept here is in the data folder, and the tutor has started in
+  // it (the buttons that read or replace the class wait for this).
+  function classHere() {
+    return dataReady && (K.running || K.hasEnded);
+  }
 
   // Ends the tutor the way closing its window does: the open screens leave
   // as Esc leaves them, a lesson keeps its page, the settings are written.
@@ -663,7 +687,8 @@
   function onPageGoing() {
     if (K.leaving) return;
     K.leaving = true;
-    if (!K.running && !K.hasEnded) return;  // nothing was started here
+    // Nothing of the class was touched here yet.
+    if (!dataReady || (!K.running && !K.hasEnded)) return;
     endTutor();
     writeJournal();
     storeData();
@@ -744,18 +769,24 @@
     });
   }
 
-  // Lays out the data folder from what IndexedDB holds, and starts the
-  // tutor. Without IndexedDB, or when it refuses, the tutor starts all the
-  // same, in memory, with the warning.
+  // Starts the tutor, then lays out the data folder from what IndexedDB
+  // holds. The title screen reads nothing of the class (only the big fonts,
+  // which are always the delivered ones), so the tutor starts in the
+  // delivered folder and shows it while the store is still being read; it
+  // is woken for nothing (a key, a timeout) until the data folder is there
+  // and is its folder. Without IndexedDB, or when it refuses, the tutor goes
+  // on all the same, in memory, with the warning.
   function startProgram() {
     const FS = fs();
     const IDBFS = FS.filesystems.IDBFS;
     mendRename(FS);
     mendStore(IDBFS);
     FS.mkdir(DataDir);
-    const journalWhy = journalRefused();
-    K.journalRefused = journalWhy !== null;
-    const start = (readWhy) => {
+    const dataRead = (readWhy) => {
+      // localStorage is first asked here, once the title is up: the title
+      // needs nothing of it.
+      const journalWhy = journalRefused();
+      K.journalRefused = journalWhy !== null;
       if (readWhy !== null) {
         storeNever = true;
         storageFailed(readWhy);
@@ -766,24 +797,31 @@
       const laidOut = layOutData();
       const journal = readWhy === null && applyJournal();
       FS.chdir(DataDir);
-      // Stored once the tutor first waits (the program runs until then
-      // before this task ends): the store does not hold up the first frame.
-      if (laidOut || journal) {
-        queueMicrotask(() => storeData((ok) => {
+      dataReady = true;
+      K.marks.data = performance.now();
+      if (K.started && !K.hasEnded) K.running = true;
+      if (laidOut || journal || K.hasEnded) {
+        storeData((ok) => {
           if (ok && journal) journalClear();
-        }));
+        });
       }
-      hideNotice();
-      setStatus('');
-      K.running = true;
-      K.marks.start = performance.now();
-      const code = Module.callMain([]);
-      // A stop before the first wait (a damaged font, say) comes back here.
-      if (!K.wake && !K.hasEnded) programStopped(code);
+      // What came while the folder was being laid out (a key, a timeout).
+      if (wakeHeld) {
+        wakeHeld = false;
+        wakeNow();
+      }
     };
+    hideNotice();
+    setStatus('');
+    FS.chdir(DeliveredDir);
+    K.started = true;
+    K.marks.start = performance.now();
+    const code = Module.callMain([]);
+    // A stop before the first wait (a damaged font, say) comes back here.
+    if (!K.wake && !K.hasEnded) programStopped(code);
     readStored().then((read) => {
       if (read.error) {
-        start(read.error);
+        dataRead(read.error);
         return;
       }
       FS.mount(IDBFS, {}, DataDir);
@@ -799,7 +837,7 @@
           if (err && !failure) failure = err;
         });
       }
-      start(failure ? 'IndexedDB: ' + reasonOf(failure) : null);
+      dataRead(failure ? 'IndexedDB: ' + reasonOf(failure) : null);
     });
   }
 
@@ -810,7 +848,7 @@
     locateFile: (name, prefix) => (prefix || '') + (Build.files[name] || name),
     print: (text) => console.log(text),
     onAbort: (what) => {
-      const started = K.running || K.hasEnded;
+      const started = K.started;
       K.running = false;
       K.hasEnded = true;
       // Before the start: the program's files could not all be had.
@@ -926,7 +964,7 @@
   }
 
   document.getElementById('backup-save').addEventListener('click', () => {
-    if (!K.running && !K.hasEnded) return;
+    if (!classHere()) return;
     const link = document.createElement('a');
     const stamp = new Date().toISOString().slice(0, 10);
     link.href = URL.createObjectURL(makeBackup());
@@ -940,7 +978,7 @@
 
   const backupInput = document.getElementById('backup-file');
   document.getElementById('backup-load').addEventListener('click', () => {
-    if (K.running || K.hasEnded) backupInput.click();
+    if (classHere()) backupInput.click();
   });
   backupInput.addEventListener('change', async () => {
     const file = backupInput.files[0];
@@ -996,7 +1034,7 @@
   // The class report, made by the tutor's own code from the students and
   // the typed-line history kept here, offered as one HTML file.
   document.getElementById('class-report').addEventListener('click', () => {
-    if (!K.running && !K.hasEnded) return;
+    if (!classHere()) return;
     const at = Module._kltt_class_report();
     const html = Module.HEAPU8.slice(at, at + Module._kltt_class_report_size());
     const link = document.createElement('a');
@@ -1063,6 +1101,7 @@
   }
   if ('serviceWorker' in navigator) navigator.serviceWorker.addEventListener('controllerchange', askWorkerSet);
   K.afterFirstFrame = () => {
+    document.body.classList.remove('starting');
     if (!('serviceWorker' in navigator)) return;
     askWorkerSet();
     navigator.serviceWorker.register('sw.js').catch(() => {});

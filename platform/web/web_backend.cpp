@@ -163,7 +163,9 @@ void PresentWeb(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
   y1 = std::max(y1, 0);
   x2 = std::min(x2, ScreenWidth - 1);
   y2 = std::min(y2, ScreenHeight - 1);
-  if (x1 > x2 || y1 > y2) return;
+  // The screens the tutor passes through as it ends with the page are
+  // never seen: they cost the page's going (and a reload's start) only.
+  if (x1 > x2 || y1 > y2 || QuitNow()) return;
   PresentRect(pixels, x1, y1, x2, y2);
 }
 

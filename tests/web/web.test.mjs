@@ -125,6 +125,58 @@ describe('students kept in the browser', () => {
   }
 });
 
+describe('the title screen before the students are read', () => {
+  // Holds the page's first read of the students' store until the test lets
+  // it finish (window.releaseStoreRead).
+  function holdStoreRead() {
+    const transaction = IDBDatabase.prototype.transaction;
+    const complete = Object.getOwnPropertyDescriptor(IDBTransaction.prototype, 'oncomplete');
+    let held = [];
+    window.releaseStoreRead = () => {
+      const waiting = held;
+      held = null;
+      for (const f of waiting) f();
+    };
+    IDBDatabase.prototype.transaction = function (...args) {
+      const t = transaction.apply(this, args);
+      if (held && args[1] === 'readonly') {
+        Object.defineProperty(t, 'oncomplete', {
+          set(f) {
+            complete.set.call(t, (e) => (held ? held.push(() => f(e)) : f(e)));
+          },
+        });
+      }
+      return t;
+    };
+  }
+
+  test('shows while the store is read; keys typed on it act once the class is there', async () => {
+    const expected = web.runReplay(['lesson.script', 'resume.script']);
+    const title = web.runReplay(['screens.script']).shots.title;
+    const context = await web.newVisitor(browser);
+    const first = await visit(context, 'lesson.script');
+    await web.waitStored(first.page);
+    const page = first.page;
+    await page.addInitScript(holdStoreRead);
+    await page.reload();
+    await page.waitForFunction(() => window.kltt && window.kltt.firstFrameMs !== null, null, { timeout: 10000 });
+    assertSamePicture('title, the store still being read', title, await web.canvasIndices(page));
+    assert.equal(await page.evaluate(() => window.kltt.running), false);
+    // The first keys of the next visit, typed at once: the tutor takes them
+    // and goes on only in the class's own folder.
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Space');
+    await context.clock.runFor(2000);
+    assertSamePicture('title, keys waiting', title, await web.canvasIndices(page));
+    await page.evaluate(() => window.releaseStoreRead());
+    const shots = await web.play(page, web.readScript('resume.script').slice(2));
+    assertSamePicture('select', expected.shots.select, shots.select);
+    assertSamePicture('resumed', expected.shots.resumed, shots.resumed);
+    assert.deepEqual(first.errors, []);
+    await context.close();
+  });
+});
+
 describe('the canvas on the page', () => {
   // The canvas's own size and the picture's place in it.
   function canvasLayout(page) {
