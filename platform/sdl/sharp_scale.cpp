@@ -211,6 +211,8 @@ struct Kind {
 };
 Kind kinds[PatternCells / (256 * 4)];
 int kind_count = 0;
+uint32_t kind_pattern[SourceW];  // each source pixel's kind's patterns, as SourceSpan's
+uint32_t column_of[SourceW];     // each source pixel's first column, as SourceSpan's
 
 // The kinds of the source pixels, each pixel's place among the patterns,
 // and the width of a pattern.
@@ -229,6 +231,10 @@ void SortKinds() {
       kinds[kind_count++] = {span.whole, span.weight};
     }
     span.pattern = k * 256 * pattern_width;
+  }
+  for (int sx = 0; sx < SourceW; ++sx) {
+    kind_pattern[sx] = static_cast<uint32_t>(source_spans[sx].pattern);
+    column_of[sx] = static_cast<uint32_t>(source_spans[sx].start);
   }
 }
 
@@ -332,14 +338,35 @@ void ScaleSpans(int from_first, int from_last, uint32_t* buffer) {
   }
 }
 
-// The same from the patterns, Width pixels a copy.
+// The same from the patterns, Width pixels a copy: first each pixel's
+// pattern (its kind's patterns, at its pair), all at once, then the copies,
+// each no more than two loads and a store.
+uint32_t pattern_of[SourceW];
+
 template <int Width>
 void CopyPatterns(int from_first, int from_last, uint32_t* buffer) {
-  const int origin = span_start[from_first];
-  for (int sx = from_first; sx <= from_last; ++sx) {
-    const SourceSpan& span = source_spans[sx];
-    std::memcpy(buffer + (span.start - origin), patterns + span.pattern + pairs[sx] * Width, Width * sizeof(uint32_t));
+  int sx = from_first;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  constexpr int Shift = Width == 4 ? 2 : 3;
+  auto store = [](int at, __m128i pairs_of_four) {
+    const __m128i kind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kind_pattern + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pattern_of + at),
+                     _mm_add_epi32(kind, _mm_slli_epi32(pairs_of_four, Shift)));
+  };
+  for (; sx + 16 <= from_last + 1; sx += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + sx));
+    const __m128i low = _mm_unpacklo_epi8(p, zero), high = _mm_unpackhi_epi8(p, zero);
+    store(sx, _mm_unpacklo_epi16(low, zero));
+    store(sx + 4, _mm_unpackhi_epi16(low, zero));
+    store(sx + 8, _mm_unpacklo_epi16(high, zero));
+    store(sx + 12, _mm_unpackhi_epi16(high, zero));
   }
+#endif
+  for (; sx <= from_last; ++sx) pattern_of[sx] = kind_pattern[sx] + uint32_t{pairs[sx]} * Width;
+  uint32_t* const out = buffer - span_start[from_first];
+  for (int x = from_first; x <= from_last; ++x)
+    std::memcpy(out + column_of[x], patterns + pattern_of[x], Width * sizeof(uint32_t));
 }
 
 // Source row `in` scaled across the picture columns first..last, written
