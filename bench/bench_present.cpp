@@ -32,7 +32,9 @@ struct Size {
   bool whole_only;
 };
 // Indexed by the benchmarks' argument.
-constexpr Size Sizes[] = {{640, 480, false}, {1366, 768, false}, {1920, 1080, false}, {1920, 1080, true}};
+// 1280x800 last: its picture (1066x800) has screen pixels of many kinds.
+constexpr Size Sizes[] = {
+    {640, 480, false}, {1366, 768, false}, {1920, 1080, false}, {1920, 1080, true}, {1280, 800, false}};
 
 void SetLabel(benchmark::State& state, const Size& size) {
   state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h) + (size.whole_only ? " whole" : " sharp"));
@@ -106,10 +108,10 @@ void Scale(benchmark::State& state, int x1, int y1, int x2, int y2) {
 }
 
 void BM_ScaleFullFrame(benchmark::State& state) { Scale(state, 0, 0, 639, 479); }
-BENCHMARK(BM_ScaleFullFrame)->DenseRange(0, 3);
+BENCHMARK(BM_ScaleFullFrame)->DenseRange(0, 4);
 
 void BM_ScaleKeyRectangle(benchmark::State& state) { Scale(state, KeyX1, KeyY1, KeyX2, KeyY2); }
-BENCHMARK(BM_ScaleKeyRectangle)->DenseRange(0, 3);
+BENCHMARK(BM_ScaleKeyRectangle)->DenseRange(0, 4);
 
 // Opens the SDL screen once; false when there is no SDL video to open.
 bool OpenSdlScreen() {

@@ -182,7 +182,7 @@ const uint32_t* MixesAt(int weight) {
 // with the next pixel by `weight`.
 int16_t column_from[MaxTargetW];
 struct SourceSpan {
-  int32_t start;  // span_start again, beside what the loops read with it
+  int32_t start;    // span_start again, beside what the loops read with it
   int32_t pattern;  // where its kind's patterns begin in `patterns`
   int32_t whole;
   int32_t weight;
@@ -202,8 +202,10 @@ int column_weight_count = 0;
 // source pixel is then one copy of a fixed size; what the pattern holds
 // past the pixel's own columns is written over by the next pixel's copy.
 // Four pixels when every source pixel fits them, else eight; none (0) when
-// some source pixel is wider or there are more kinds than fit.
-constexpr int PatternCells = 64 * 256 * 4;  // 64 kinds of four pixels, or 32 of eight
+// some source pixel is wider or there are more kinds than fit. Room for
+// 257 kinds of four pixels (a window of any width needs no more) or 128 of
+// eight; a whole factor has one kind, 1.6x five, 2.25x four.
+constexpr int PatternCells = 257 * 256 * 4;
 uint32_t patterns[PatternCells];
 int pattern_width = 0;
 struct Kind {
