@@ -1,7 +1,8 @@
 // Presenting the screen: the scaler alone into memory (a whole frame, and the
 // rectangle of one on-screen key as a keystroke's flash sends it) at 1x, at
-// 1366x768 and 1920x1080 with sharp scaling, and 1920x1080 with whole
-// factors only (--integer); then the same through the SDL backend, which
+// 1366x768 and 1920x1080 with sharp scaling, 1920x1080 with whole factors
+// only (--integer), and the scaler alone at 1280x800 (sharp, a width whose
+// screen pixels come in many kinds); then the same through the SDL backend, which
 // adds SDL's own send. The SDL benchmarks run on SDL's dummy video driver
 // unless SDL_VIDEODRIVER names another (for example x11 with DISPLAY set, to
 // include the X server's side).
