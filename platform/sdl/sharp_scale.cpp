@@ -307,19 +307,28 @@ inline void FillPixels(uint32_t* out, uint32_t c, int n) {
 // in the row.
 uint8_t pairs[SourceW];
 
+inline uint8_t PairAt(const uint8_t* in, int sx) {
+  return static_cast<uint8_t>((in[sx] & 15) << 4 | (sx + 1 < SourceW ? in[sx + 1] & 15 : 0));
+}
+
+#if defined(__SSE2__)
+// The pairs of in[sx..sx + 15]; sx + 16 is a pixel of the row.
+inline __m128i SixteenPairsAt(const uint8_t* in, int sx) {
+  const __m128i low_nibble = _mm_set1_epi8(15);
+  const __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx)), low_nibble);
+  const __m128i next = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx + 1)), low_nibble);
+  // own < 16, so each byte's shift stays in its byte.
+  return _mm_or_si128(_mm_slli_epi16(own, 4), next);
+}
+#endif
+
 void PairPixels(const uint8_t* in, int first, int last) {
   int sx = first;
 #if defined(__SSE2__)
-  const __m128i low_nibble = _mm_set1_epi8(15);
-  for (; sx + 16 <= std::min(last + 1, SourceW - 1); sx += 16) {
-    const __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx)), low_nibble);
-    const __m128i next = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx + 1)), low_nibble);
-    // own < 16, so each byte's shift stays in its byte.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + sx), _mm_or_si128(_mm_slli_epi16(own, 4), next));
-  }
+  for (; sx + 16 <= std::min(last + 1, SourceW - 1); sx += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + sx), SixteenPairsAt(in, sx));
 #endif
-  for (; sx <= last; ++sx)
-    pairs[sx] = static_cast<uint8_t>((in[sx] & 15) << 4 | (sx + 1 < SourceW ? in[sx + 1] & 15 : 0));
+  for (; sx <= last; ++sx) pairs[sx] = PairAt(in, sx);
 }
 
 // Source pixel by source pixel: its whole columns in one store (or a few),
@@ -346,7 +355,7 @@ void ScaleSpans(int from_first, int from_last, uint32_t* buffer) {
 uint32_t pattern_of[SourceW];
 
 template <int Width>
-void CopyPatterns(int from_first, int from_last, uint32_t* buffer) {
+void CopyPatterns(const uint8_t* in, int from_first, int from_last, uint32_t* buffer) {
   int sx = from_first;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
@@ -356,8 +365,8 @@ void CopyPatterns(int from_first, int from_last, uint32_t* buffer) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pattern_of + at),
                      _mm_add_epi32(kind, _mm_slli_epi32(pairs_of_four, Shift)));
   };
-  for (; sx + 16 <= from_last + 1; sx += 16) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + sx));
+  for (; sx + 16 <= std::min(from_last + 1, SourceW - 1); sx += 16) {
+    const __m128i p = SixteenPairsAt(in, sx);
     const __m128i low = _mm_unpacklo_epi8(p, zero), high = _mm_unpackhi_epi8(p, zero);
     store(sx, _mm_unpacklo_epi16(low, zero));
     store(sx + 4, _mm_unpackhi_epi16(low, zero));
@@ -365,7 +374,7 @@ void CopyPatterns(int from_first, int from_last, uint32_t* buffer) {
     store(sx + 12, _mm_unpackhi_epi16(high, zero));
   }
 #endif
-  for (; sx <= from_last; ++sx) pattern_of[sx] = kind_pattern[sx] + uint32_t{pairs[sx]} * Width;
+  for (; sx <= from_last; ++sx) pattern_of[sx] = kind_pattern[sx] + uint32_t{PairAt(in, sx)} * Width;
   uint32_t* const out = buffer - span_start[from_first];
   for (int x = from_first; x <= from_last; ++x)
     std::memcpy(out + column_of[x], patterns + pattern_of[x], Width * sizeof(uint32_t));
@@ -376,15 +385,17 @@ void CopyPatterns(int from_first, int from_last, uint32_t* buffer) {
 // of `rows`); gives where column `first` lies in it.
 const uint32_t* ScaleRow(const uint8_t* in, int first, int last, uint32_t* buffer) {
   const int from_first = column_from[first], from_last = column_from[last];
-  PairPixels(in, from_first, from_last);
-  if (pattern_width == 4)
-    CopyPatterns<4>(from_first, from_last, buffer);
-  else if (pattern_width == 8)
-    CopyPatterns<8>(from_first, from_last, buffer);
-  else if (widest_whole <= 4)
-    ScaleSpans<true>(from_first, from_last, buffer);
-  else
-    ScaleSpans<false>(from_first, from_last, buffer);
+  if (pattern_width == 4) {
+    CopyPatterns<4>(in, from_first, from_last, buffer);
+  } else if (pattern_width == 8) {
+    CopyPatterns<8>(in, from_first, from_last, buffer);
+  } else {
+    PairPixels(in, from_first, from_last);
+    if (widest_whole <= 4)
+      ScaleSpans<true>(from_first, from_last, buffer);
+    else
+      ScaleSpans<false>(from_first, from_last, buffer);
+  }
   return buffer + (first - span_start[from_first]);
 }
 
