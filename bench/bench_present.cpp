@@ -1,7 +1,8 @@
 // Presenting the screen: the scaler alone into memory (a whole frame, and the
 // rectangle of one on-screen key as a keystroke's flash sends it) at 1x, at
-// 1366x768 and 1920x1080 with sharp scaling, and 1920x1080 with whole
-// factors only (--integer); then the same through the SDL backend, which
+// 1366x768 and 1920x1080 with sharp scaling, 1920x1080 with whole factors
+// only (--integer), and the scaler alone at 1280x800 (sharp, a width whose
+// screen pixels come in many kinds); then the same through the SDL backend, which
 // adds SDL's own send. The SDL benchmarks run on SDL's dummy video driver
 // unless SDL_VIDEODRIVER names another (for example x11 with DISPLAY set, to
 // include the X server's side).
@@ -32,7 +33,9 @@ struct Size {
   bool whole_only;
 };
 // Indexed by the benchmarks' argument.
-constexpr Size Sizes[] = {{640, 480, false}, {1366, 768, false}, {1920, 1080, false}, {1920, 1080, true}};
+// 1280x800 last: its picture (1066x800) has screen pixels of many kinds.
+constexpr Size Sizes[] = {
+    {640, 480, false}, {1366, 768, false}, {1920, 1080, false}, {1920, 1080, true}, {1280, 800, false}};
 
 void SetLabel(benchmark::State& state, const Size& size) {
   state.SetLabel(std::to_string(size.w) + "x" + std::to_string(size.h) + (size.whole_only ? " whole" : " sharp"));
@@ -106,10 +109,10 @@ void Scale(benchmark::State& state, int x1, int y1, int x2, int y2) {
 }
 
 void BM_ScaleFullFrame(benchmark::State& state) { Scale(state, 0, 0, 639, 479); }
-BENCHMARK(BM_ScaleFullFrame)->DenseRange(0, 3);
+BENCHMARK(BM_ScaleFullFrame)->DenseRange(0, 4);
 
 void BM_ScaleKeyRectangle(benchmark::State& state) { Scale(state, KeyX1, KeyY1, KeyX2, KeyY2); }
-BENCHMARK(BM_ScaleKeyRectangle)->DenseRange(0, 3);
+BENCHMARK(BM_ScaleKeyRectangle)->DenseRange(0, 4);
 
 // Opens the SDL screen once; false when there is no SDL video to open.
 bool OpenSdlScreen() {

@@ -57,26 +57,23 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
 #define KLTT_MIX_AVX2 1
 __attribute__((target("avx2"))) int MixRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t weight, uint32_t* out,
                                                 int count) {
+  // x + (y - x) * weight / 256 rounded is Mix's sum exactly (x * 256 has
+  // nothing to round); the rounded product is one mulhrs of (y - x) and
+  // weight * 128, which fits a 16-bit lane below weight 256 (mixed pixels
+  // never reach it: their share of the next pixel is under one).
+  if (weight >= 256) return 0;
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i keep = _mm256_set1_epi16(static_cast<int16_t>(256 - weight));
-  const __m256i share = _mm256_set1_epi16(static_cast<int16_t>(weight));
-  const __m256i half = _mm256_set1_epi16(128);
+  const __m256i share = _mm256_set1_epi16(static_cast<int16_t>(weight << 7));
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     // Unpacking and packing both work within each 16-byte half, so the
     // pixels keep their order.
-    const __m256i low =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), keep),
-                                                            _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), share)),
-                                           half),
-                          8);
-    const __m256i high =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), keep),
-                                                            _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), share)),
-                                           half),
-                          8);
+    const __m256i x_low = _mm256_unpacklo_epi8(x, zero), x_high = _mm256_unpackhi_epi8(x, zero);
+    const __m256i y_low = _mm256_unpacklo_epi8(y, zero), y_high = _mm256_unpackhi_epi8(y, zero);
+    const __m256i low = _mm256_add_epi16(x_low, _mm256_mulhrs_epi16(_mm256_sub_epi16(y_low, x_low), share));
+    const __m256i high = _mm256_add_epi16(x_high, _mm256_mulhrs_epi16(_mm256_sub_epi16(y_high, x_high), share));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
   }
   return i;
@@ -156,11 +153,15 @@ uint32_t mix_colours[16];
 constexpr int RowSlack = 8;
 uint32_t rows[2][MaxTargetW + RowSlack];
 
+// Set when the colours or the columns change; see MakePatterns.
+bool patterns_ready = false;
+
 // The mixes of these colours, made afresh when they change.
 void UseMixColours(const uint32_t colours[16]) {
   if (std::equal(colours, colours + 16, mix_colours)) return;
   std::copy(colours, colours + 16, mix_colours);
   std::fill(std::begin(mix_ready), std::end(mix_ready), false);
+  patterns_ready = false;
 }
 
 // The mixes at `weight`, ready in mixes[weight].
@@ -181,7 +182,8 @@ const uint32_t* MixesAt(int weight) {
 // with the next pixel by `weight`.
 int16_t column_from[MaxTargetW];
 struct SourceSpan {
-  int32_t start;  // span_start again, beside what the loop reads with it
+  int32_t start;    // span_start again, beside what the loops read with it
+  int32_t pattern;  // where its kind's patterns begin in `patterns`
   int32_t whole;
   int32_t weight;
 };
@@ -193,13 +195,73 @@ int column_sources_size = 0;
 int column_weights[257];
 int column_weight_count = 0;
 
+// What a source pixel becomes depends only on its kind (its whole columns
+// and its mixed column's weight) and on its pair of colours (see pairs):
+// for every kind in use and every pair, a pattern of pattern_width pixels
+// that begins with the pixel's whole columns and its mixed column. Each
+// source pixel is then one copy of a fixed size; what the pattern holds
+// past the pixel's own columns is written over by the next pixel's copy.
+// Four pixels when every source pixel fits them, else eight; none (0) when
+// some source pixel is wider or there are more kinds than fit. Room for
+// 257 kinds of four pixels (a window of any width needs no more) or 128 of
+// eight; a whole factor has one kind, 1.6x five, 2.25x four.
+constexpr int PatternCells = 257 * 256 * 4;
+uint32_t patterns[PatternCells];
+int pattern_width = 0;
+struct Kind {
+  int whole, weight;
+};
+Kind kinds[PatternCells / (256 * 4)];
+int kind_count = 0;
+uint32_t kind_pattern[SourceW];  // each source pixel's kind's patterns, as SourceSpan's
+uint32_t column_of[SourceW];     // each source pixel's first column, as SourceSpan's
+
+// The kinds of the source pixels, each pixel's place among the patterns,
+// and the width of a pattern.
+void SortKinds() {
+  pattern_width = widest_whole + 1 <= 4 ? 4 : widest_whole + 1 <= 8 ? 8 : 0;
+  kind_count = 0;
+  for (SourceSpan& span : source_spans) {
+    if (pattern_width == 0) return;
+    int k = 0;
+    while (k < kind_count && (kinds[k].whole != span.whole || kinds[k].weight != span.weight)) ++k;
+    if (k == kind_count) {
+      if ((kind_count + 1) * 256 * pattern_width > PatternCells) {
+        pattern_width = 0;
+        return;
+      }
+      kinds[kind_count++] = {span.whole, span.weight};
+    }
+    span.pattern = k * 256 * pattern_width;
+  }
+  for (int sx = 0; sx < SourceW; ++sx) {
+    kind_pattern[sx] = static_cast<uint32_t>(source_spans[sx].pattern);
+    column_of[sx] = static_cast<uint32_t>(source_spans[sx].start);
+  }
+}
+
+// The patterns of the current colours and kinds, made when either changed.
+void MakePatterns() {
+  if (patterns_ready || pattern_width == 0) return;
+  patterns_ready = true;
+  for (int k = 0; k < kind_count; ++k) {
+    for (int pair = 0; pair < 256; ++pair) {
+      uint32_t* cells = patterns + (k * 256 + pair) * pattern_width;
+      const uint32_t own = mix_colours[pair >> 4];
+      std::fill(cells, cells + pattern_width, own);
+      if (kinds[k].weight != 0)
+        cells[kinds[k].whole] = Mix(own, mix_colours[pair & 15], static_cast<uint32_t>(kinds[k].weight));
+    }
+  }
+}
+
 void LayOutColumns(int size) {
   if (column_sources_size == size) return;
   column_sources_size = size;
   bool used[257] = {};
   column_weight_count = 0;
   const int limit = std::min(size, MaxTargetW);
-  for (SourceSpan& span : source_spans) span = {0, 0, 0};
+  for (SourceSpan& span : source_spans) span = {0, 0, 0, 0};
   for (int16_t& start : span_start) start = -1;
   widest_whole = 0;
   for (int o = 0; o < limit; ++o) {
@@ -221,6 +283,8 @@ void LayOutColumns(int size) {
       column_weights[column_weight_count++] = s.weight;
     }
   }
+  SortKinds();
+  patterns_ready = false;
 }
 
 // n pixels of colour c from out on (n at most 4 when UpToFour); may write
@@ -243,19 +307,28 @@ inline void FillPixels(uint32_t* out, uint32_t c, int n) {
 // in the row.
 uint8_t pairs[SourceW];
 
+inline uint8_t PairAt(const uint8_t* in, int sx) {
+  return static_cast<uint8_t>((in[sx] & 15) << 4 | (sx + 1 < SourceW ? in[sx + 1] & 15 : 0));
+}
+
+#if defined(__SSE2__)
+// The pairs of in[sx..sx + 15]; sx + 16 is a pixel of the row.
+inline __m128i SixteenPairsAt(const uint8_t* in, int sx) {
+  const __m128i low_nibble = _mm_set1_epi8(15);
+  const __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx)), low_nibble);
+  const __m128i next = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx + 1)), low_nibble);
+  // own < 16, so each byte's shift stays in its byte.
+  return _mm_or_si128(_mm_slli_epi16(own, 4), next);
+}
+#endif
+
 void PairPixels(const uint8_t* in, int first, int last) {
   int sx = first;
 #if defined(__SSE2__)
-  const __m128i low_nibble = _mm_set1_epi8(15);
-  for (; sx + 16 <= std::min(last + 1, SourceW - 1); sx += 16) {
-    const __m128i own = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx)), low_nibble);
-    const __m128i next = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + sx + 1)), low_nibble);
-    // own < 16, so each byte's shift stays in its byte.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + sx), _mm_or_si128(_mm_slli_epi16(own, 4), next));
-  }
+  for (; sx + 16 <= std::min(last + 1, SourceW - 1); sx += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairs + sx), SixteenPairsAt(in, sx));
 #endif
-  for (; sx <= last; ++sx)
-    pairs[sx] = static_cast<uint8_t>((in[sx] & 15) << 4 | (sx + 1 < SourceW ? in[sx + 1] & 15 : 0));
+  for (; sx <= last; ++sx) pairs[sx] = PairAt(in, sx);
 }
 
 // Source pixel by source pixel: its whole columns in one store (or a few),
@@ -276,16 +349,53 @@ void ScaleSpans(int from_first, int from_last, uint32_t* buffer) {
   }
 }
 
+// The same from the patterns, Width pixels a copy: first each pixel's
+// pattern (its kind's patterns, at its pair), all at once, then the copies,
+// each no more than two loads and a store.
+uint32_t pattern_of[SourceW];
+
+template <int Width>
+void CopyPatterns(const uint8_t* in, int from_first, int from_last, uint32_t* buffer) {
+  int sx = from_first;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  constexpr int Shift = Width == 4 ? 2 : 3;
+  auto store = [](int at, __m128i pairs_of_four) {
+    const __m128i kind = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kind_pattern + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pattern_of + at),
+                     _mm_add_epi32(kind, _mm_slli_epi32(pairs_of_four, Shift)));
+  };
+  for (; sx + 16 <= std::min(from_last + 1, SourceW - 1); sx += 16) {
+    const __m128i p = SixteenPairsAt(in, sx);
+    const __m128i low = _mm_unpacklo_epi8(p, zero), high = _mm_unpackhi_epi8(p, zero);
+    store(sx, _mm_unpacklo_epi16(low, zero));
+    store(sx + 4, _mm_unpackhi_epi16(low, zero));
+    store(sx + 8, _mm_unpacklo_epi16(high, zero));
+    store(sx + 12, _mm_unpackhi_epi16(high, zero));
+  }
+#endif
+  for (; sx <= from_last; ++sx) pattern_of[sx] = kind_pattern[sx] + uint32_t{PairAt(in, sx)} * Width;
+  uint32_t* const out = buffer - span_start[from_first];
+  for (int x = from_first; x <= from_last; ++x)
+    std::memcpy(out + column_of[x], patterns + pattern_of[x], Width * sizeof(uint32_t));
+}
+
 // Source row `in` scaled across the picture columns first..last, written
 // from the start of the source pixel under `first` on into `buffer` (one
 // of `rows`); gives where column `first` lies in it.
 const uint32_t* ScaleRow(const uint8_t* in, int first, int last, uint32_t* buffer) {
   const int from_first = column_from[first], from_last = column_from[last];
-  PairPixels(in, from_first, from_last);
-  if (widest_whole <= 4)
-    ScaleSpans<true>(from_first, from_last, buffer);
-  else
-    ScaleSpans<false>(from_first, from_last, buffer);
+  if (pattern_width == 4) {
+    CopyPatterns<4>(in, from_first, from_last, buffer);
+  } else if (pattern_width == 8) {
+    CopyPatterns<8>(in, from_first, from_last, buffer);
+  } else {
+    PairPixels(in, from_first, from_last);
+    if (widest_whole <= 4)
+      ScaleSpans<true>(from_first, from_last, buffer);
+    else
+      ScaleSpans<false>(from_first, from_last, buffer);
+  }
   return buffer + (first - span_start[from_first]);
 }
 
@@ -350,8 +460,11 @@ TargetRect ScaleScreenRect(const uint8_t* screen, const uint32_t colours[16], co
   }
   UseMixColours(colours);
   LayOutColumns(layout.picture_w);
-  MixesAt(0);  // every column without a mix writes through it too
-  for (int k = 0; k < column_weight_count; ++k) MixesAt(column_weights[k]);
+  MakePatterns();
+  if (pattern_width == 0) {
+    MixesAt(0);  // every column without a mix writes through it too
+    for (int k = 0; k < column_weight_count; ++k) MixesAt(column_weights[k]);
+  }
   LayOutAxis(picture_rows, layout.picture_h, SourceH);
   const int width = r.x2 - r.x1 + 1;
   const int first = r.x1 - layout.offset_x, last = r.x2 - layout.offset_x;

@@ -222,7 +222,10 @@ TEST(SharpScale, EveryPixelIsTheAreaWeightedMixOfWhatItCovers) {
       {640, 480, false, plat::VgaPalette, 10, 10, 20, 20},
       {1280, 1024, true, plat::VgaPalette, 0, 0, 639, 479},
       {3000, 2000, false, plat::VgaPalette, 630, 470, 639, 479},
-      {3600, 2700, false, grey_colours, 300, 200, 340, 230},  // more than four whole pixels to a screen pixel
+      {3600, 2700, false, grey_colours, 300, 200, 340, 230},      // more than four whole pixels to a screen pixel
+      {5200, 3900, false, plat::VgaPalette, 100, 100, 130, 120},  // more than seven
+      {1001, 751, false, grey_colours, 0, 0, 639, 479},           // many kinds of screen pixel across
+      {1440, 1080, false, plat::VgaPalette, 0, 0, 639, 479},      // back to a few kinds, colours changed
   };
   const std::vector<uint8_t> screen = PatternScreen(11);
   for (const Case& c : cases) {
