@@ -64,47 +64,48 @@ void FillRow(uint32_t* out, int n, uint32_t colour) {
 
 // Nanoseconds to write every pixel of r once, the least any scaler must do:
 // a loop of 16-byte stores, four pixels each (the widest store the scaler
-// uses), or memset (the fastest way to fill memory); the best of a few
-// rounds.
-double WriteOnceNs(const plat::TargetRect& r, std::vector<uint32_t>& target, int pitch, bool with_memset) {
-  double best = 1e18;
-  for (int round = 0; round < 20; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int y = r.y1; y <= r.y2; ++y) {
-      uint32_t* row = target.data() + static_cast<size_t>(y) * pitch;
-      if (with_memset) {
-        std::memset(row + r.x1, (y + round) & 0xFF, static_cast<size_t>(r.x2 - r.x1 + 1) * sizeof(uint32_t));
-        continue;
-      }
-      FillRow(row + r.x1, r.x2 - r.x1 + 1, static_cast<uint32_t>(y + round));
+// uses), or memset (the fastest way to fill memory).
+double WriteOnceNs(const plat::TargetRect& r, std::vector<uint32_t>& target, int pitch, bool with_memset, int round) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int y = r.y1; y <= r.y2; ++y) {
+    uint32_t* row = target.data() + static_cast<size_t>(y) * pitch;
+    if (with_memset) {
+      std::memset(row + r.x1, (y + round) & 0xFF, static_cast<size_t>(r.x2 - r.x1 + 1) * sizeof(uint32_t));
+      continue;
     }
-    benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    FillRow(row + r.x1, r.x2 - r.x1 + 1, static_cast<uint32_t>(y + round));
   }
-  return best;
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Prints, beside the time, the ratio to writing the same output once with
 // 16-byte stores ("to_write_once"; the goal at 1920x1080 is at most 3) and
-// with memset ("to_memset").
+// with memset ("to_memset"). The three are timed in turn, round after round
+// into the same target, and each ratio is of the best rounds: a machine
+// that is busy for a moment slows one round of each alike, not the scaler's
+// rounds alone.
 void Scale(benchmark::State& state, int x1, int y1, int x2, int y2) {
   const Size& size = Sizes[state.range(0)];
   const plat::ScaleLayout layout = plat::LayoutScreen(size.w, size.h, size.whole_only);
   std::vector<uint32_t> target(static_cast<size_t>(size.w) * size.h);
   const plat::TargetRect r = plat::ScaledRect(layout, x1, y1, x2, y2);
-  const double write_once_ns = WriteOnceNs(r, target, size.w, false);
-  const double memset_ns = WriteOnceNs(r, target, size.w, true);
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  auto scale = [&] {
     plat::ScaleScreenRect(BusyScreen(), plat::VgaPalette, layout, x1, y1, x2, y2, target.data(), size.w);
     benchmark::ClobberMemory();
+  };
+  for (auto _ : state) scale();
+  double scale_ns = 1e18, write_once_ns = 1e18, memset_ns = 1e18;
+  for (int round = 0; round < 50; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    scale();
+    scale_ns =
+        std::min(scale_ns, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    write_once_ns = std::min(write_once_ns, WriteOnceNs(r, target, size.w, false, round));
+    memset_ns = std::min(memset_ns, WriteOnceNs(r, target, size.w, true, round));
   }
-  const double scale_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-  if (state.iterations() > 0) {
-    const double per_frame_ns = scale_ns / static_cast<double>(state.iterations());
-    state.counters["to_write_once"] = per_frame_ns / write_once_ns;
-    state.counters["to_memset"] = per_frame_ns / memset_ns;
-  }
+  state.counters["to_write_once"] = scale_ns / write_once_ns;
+  state.counters["to_memset"] = scale_ns / memset_ns;
   SetLabel(state, size);
 }
 
