@@ -36,6 +36,7 @@
     // large class well under this.
     ['Student.his', {most: 64 * 1024 * 1024, needed: false}],
   ]);
+  const HistoryFile = 'Student.his';
   // The largest backup: the magic line and each file with its two lines.
   const BackupMost = 64 + [...ClassFiles.values()].reduce((n, f) => n + 2 * 66 + f.most, 0);
   // This build's files under their names on the server (index.html).
@@ -596,9 +597,17 @@
       files[name] = bytesToBase64(bytes);
       ++count;
     }
-    // No room, or refused: the store to IndexedDB is all there is.
-    if (count === 0) journalClear();
-    else journalSet(JSON.stringify({files}));
+    if (count === 0) {
+      journalClear();
+      return;
+    }
+    if (journalSet(JSON.stringify({files}))) return;
+    // The history grows with every line typed and a year of it fills far
+    // more than localStorage holds: the students and the settings are kept
+    // without it (the rows the store did not take are all that is lost).
+    // No room even then, or refused: the store to IndexedDB is all there is.
+    delete files[HistoryFile];
+    if (Object.keys(files).length > 0) journalSet(JSON.stringify({files}));
   }
 
   // A journal left by the last visit is newer than (or the same as) what

@@ -606,6 +606,26 @@ describe('storage that fails', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+
+  test('the page going while nothing can be stored: the students come back without a history too big to keep', async () => {
+    const context = await web.newVisitor(browser);
+    const page = await context.newPage();
+    const errors = web.errorsOf(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(web.url).origin, quotaSize: 1 });
+    await page.goto(web.url);
+    await web.play(page, web.parseScript('key Space\nkey Space\nkey Alt+F Enter\ntype l,=kp\nkey Enter\n'));
+    await page.waitForFunction(() => window.kltt.failedStores > 0 && !window.kltt.syncing);
+    // A year of typed lines, larger than all localStorage holds.
+    await page.evaluate(() => Module.FS.writeFile('/data/Student.his', new Uint8Array(12 * 1024 * 1024).fill(65)));
+    const inMemory = web.studentFiles(await web.pageFiles(page));
+    await page.reload();
+    await web.settle(page);
+    const back = web.studentFiles(await web.pageFiles(page));
+    assert.ok(back.idx.equals(inMemory.idx) && back.dtb.equals(inMemory.dtb), 'the student as the page left it');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });
 
 describe('a damaged backup', () => {
