@@ -696,6 +696,11 @@
   function onPageGoing() {
     if (K.leaving) return;
     K.leaving = true;
+    // The canvas's store goes now, in the page's last moments, rather than
+    // in the teardown that a reload's next page waits for (and no last
+    // frame of it is sent).
+    canvas.width = 0;
+    canvas.height = 0;
     // Nothing of the class was touched here yet.
     if (!dataReady || (!K.running && !K.hasEnded)) return;
     endTutor();
