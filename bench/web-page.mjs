@@ -3,9 +3,14 @@
 // reload, and a new tab after the first was closed), the
 // bytes the server sends (gzip), and the renderer's CPU time over a quiet
 // stretch at the main screen. Run by bench/web, which serves the page.
+// Given the desktop kltt, its data and a display, the desktop's start is
+// timed after each run too (bench/desktop_first_frame.py), and printed in a
+// line of its own.
 //
-//   node bench/web-page.mjs URL RUNS IDLE_SECONDS
+//   node bench/web-page.mjs URL RUNS IDLE_SECONDS [KLTT DATA_DIR DISPLAY]
 //   node bench/web-page.mjs --first-visit URL     one first visit, nothing printed
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
 import { launchBrowser } from '../tests/web/support.mjs';
 
 if (process.argv[2] === '--first-visit') {
@@ -19,7 +24,7 @@ if (process.argv[2] === '--first-visit') {
   process.exit(0);
 }
 
-const [url, runsText, idleText] = process.argv.slice(2);
+const [url, runsText, idleText, ...desktopArgs] = process.argv.slice(2);
 const runs = Number(runsText || 5);
 const idleSeconds = Number(idleText || 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -49,6 +54,17 @@ const first = [];
 const later = [];
 const newTab = [];
 const steps = {};  // the later visit's steps: name -> ms after navigation
+const desktop = [];
+
+// One start of the desktop kltt to its title screen, in ms.
+function desktopFirstFrame() {
+  const [kltt, data, display] = desktopArgs;
+  const script = path.join(path.dirname(new URL(import.meta.url).pathname), 'desktop_first_frame.py');
+  const run = spawnSync('python3', [script, kltt, data, display, '1'], { encoding: 'utf8' });
+  const m = /median (\d+) ms/.exec(run.stdout);
+  if (!m) throw new Error(`desktop_first_frame.py: ${run.stderr || run.stdout}`);
+  return Number(m[1]);
+}
 for (let i = 0; i < runs; ++i) {
   const context = await browser.newContext();
   const page = await context.newPage();
@@ -68,10 +84,14 @@ for (let i = 0; i < runs; ++i) {
   await again.goto(url);
   newTab.push(await firstFrame(again));
   await context.close();
+  if (desktopArgs.length === 3) desktop.push(desktopFirstFrame());
 }
 console.log(`first frame, first visit: median ${median(first).toFixed(0)} ms (${first.map((v) => v.toFixed(0)).join(' ')})`);
 console.log(`first frame, later visit: median ${median(later).toFixed(0)} ms (${later.map((v) => v.toFixed(0)).join(' ')})`);
 console.log(`first frame, later visit in a new tab: median ${median(newTab).toFixed(0)} ms (${newTab.map((v) => v.toFixed(0)).join(' ')})`);
+if (desktop.length > 0) {
+  console.log(`desktop kltt first frame: median ${median(desktop).toFixed(0)} ms (${desktop.join(' ')})`);
+}
 // What the later visit (the reload) waited for, in the order the steps were done.
 const order = Object.entries(steps).map(([name, values]) => [name, median(values)]).sort((a, b) => a[1] - b[1]);
 console.log('  later visit, medians: ' + order.map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(', '));
