@@ -24,6 +24,8 @@
   const Reload = 'โหลดหน้านี้ใหม่เพื่อเริ่มอีกครั้ง · Reload the page to start again.';
   // A failed store is tried again this often until one gets through.
   const StoreRetryMs = 5000;
+  // The typed-line history.
+  const HistoryFile = 'Student.his';
   // The files a backup may hold, each at most as large as the tutor ever
   // makes it: the settings (5 bytes), the index (121 buckets of 535 bytes),
   // the data file and its compaction copy (401 records of 64 bytes).
@@ -34,9 +36,8 @@
     ['Student.bak', {most: 401 * 64, needed: false}],
     // The typed-line history: a row of about 100 bytes a line, a year of a
     // large class well under this.
-    ['Student.his', {most: 64 * 1024 * 1024, needed: false}],
+    [HistoryFile, {most: 64 * 1024 * 1024, needed: false}],
   ]);
-  const HistoryFile = 'Student.his';
   // The largest backup: the magic line and each file with its two lines.
   const BackupMost = 64 + [...ClassFiles.values()].reduce((n, f) => n + 2 * 66 + f.most, 0);
   // This build's files under their names on the server (index.html).
