@@ -1067,13 +1067,17 @@
   // ---------------------------------------------------------------------------
 
   // The program loads at once, and index.html has asked for the lock; the
-  // data folder is touched only once this tab holds it. A tab that just
-  // reloaded may find the old page's hold for a moment; the message comes
-  // only when the wait goes on.
-  const lockHeld = (window.KlttStart ? window.KlttStart.held : Promise.resolve()).then(() => {
+  // tutor shows its title as soon as it can (the title reads nothing of the
+  // class), and the data folder is touched only once this tab holds the
+  // lock. A tab that just reloaded may find the old page's hold for a
+  // moment; the message comes only when the wait goes on.
+  (window.KlttStart ? window.KlttStart.held : Promise.resolve()).then(() => {
     K.marks.lock = performance.now();
     clearTimeout(otherTab);
-    if (K.otherTab) hideNotice();
+    if (K.otherTab) {
+      hideNotice();
+      setStatus('');
+    }
     K.otherTab = false;
   });
   const otherTab = setTimeout(() => {
@@ -1089,7 +1093,7 @@
     K.marks.program = performance.now();
     K.runtimeReady = true;
     layout();
-    lockHeld.then(startProgram);
+    startProgram();
   };
   setStatus('กำลังโหลด · Loading…');
 

@@ -434,6 +434,8 @@ describe('one tab at a time', () => {
     const shots = await web.play(second, web.readScript('resume.script'));
     const expected = web.runReplay(['lesson.script', 'resume.script']).shots;
     assertSamePicture('resumed in the second tab', expected.resumed, shots.resumed);
+    assert.equal(await second.locator('#notice').isVisible(), false);
+    assert.equal(await second.locator('#status').textContent(), '');
     await context.close();
   });
 });
