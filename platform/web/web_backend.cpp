@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/backend_internal.h"
 #include "platform/platform.h"
@@ -69,9 +69,13 @@ bool QuitNow() { return kltt_js_quit_requested() != 0; }
 // ---------------------------------------------------------------------------
 
 // The canvas: its layout, its pixels and the palette in its byte order
-// (R, G, B, A in memory).
+// (R, G, B, A in memory). The pixels are made without a value: a new
+// canvas is black, and the page is handed only what the scaler wrote until
+// the whole canvas goes at once (a resize once the screen is open, which
+// makes them all black first); memory not yet written costs a start nothing.
 ScaleLayout layout = LayoutScreen(ScreenWidth, ScreenHeight, false);
-std::vector<uint32_t> canvas_pixels;
+std::unique_ptr<uint32_t[]> canvas_pixels;
+size_t canvas_count = 0;
 uint32_t canvas_colours[16] = {};
 
 void SetCanvasColours() {
@@ -84,11 +88,11 @@ void SetCanvasColours() {
 // Scales the screen rectangle into the canvas and hands the changed canvas
 // pixels to the page.
 void PresentRect(const uint8_t* screen, int x1, int y1, int x2, int y2) {
-  if (canvas_pixels.empty()) return;
+  if (!canvas_pixels) return;
   const TargetRect r =
-      ScaleScreenRect(screen, canvas_colours, layout, x1, y1, x2, y2, canvas_pixels.data(), layout.target_w);
+      ScaleScreenRect(screen, canvas_colours, layout, x1, y1, x2, y2, canvas_pixels.get(), layout.target_w);
   if (r.x1 > r.x2 || r.y1 > r.y2) return;
-  kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, r.x1, r.y1, r.x2, r.y2);
+  kltt_js_present(canvas_pixels.get(), layout.target_w, layout.target_h, r.x1, r.y1, r.x2, r.y2);
 }
 
 // Set once the tutor has opened its screen: until then there is nothing to
@@ -101,12 +105,18 @@ void ResizeCanvas(int width, int height) {
   SetCanvasColours();
   layout = LayoutScreen(std::max(width, ScreenWidth), std::max(height, ScreenHeight), false);
   kltt_js_picture(layout.offset_x, layout.offset_y, layout.picture_w, layout.picture_h);
-  canvas_pixels.assign(static_cast<size_t>(layout.target_w) * static_cast<size_t>(layout.target_h), 0xff000000u);
+  const size_t count = static_cast<size_t>(layout.target_w) * static_cast<size_t>(layout.target_h);
+  if (count != canvas_count) {
+    canvas_pixels.reset();
+    canvas_pixels.reset(new uint32_t[count]);
+    canvas_count = count;
+  }
   if (!screen_open) {
-    kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, 0, 0, -1, -1);
+    kltt_js_present(canvas_pixels.get(), layout.target_w, layout.target_h, 0, 0, -1, -1);
     return;
   }
-  kltt_js_present(canvas_pixels.data(), layout.target_w, layout.target_h, 0, 0, layout.target_w - 1,
+  std::fill_n(canvas_pixels.get(), count, 0xff000000u);
+  kltt_js_present(canvas_pixels.get(), layout.target_w, layout.target_h, 0, 0, layout.target_w - 1,
                   layout.target_h - 1);
   PresentRect(ScreenPixels(), 0, 0, ScreenWidth - 1, ScreenHeight - 1);
 }
