@@ -448,10 +448,16 @@ describe('offline', () => {
       await navigator.serviceWorker.ready;
     });
     await context.setOffline(true);
-    await page.reload();
-    const shots = await web.play(page, web.parseScript('shot title\n'));
     const expected = web.runReplay(['screens.script']).shots;
-    assertSamePicture('title offline', expected.title, shots.title);
+    // The page's own address (which the browser answers from the store by
+    // itself) and the other addresses of the page (which the worker
+    // answers).
+    for (const address of [null, 'index.html', '?from=bookmark']) {
+      if (address === null) await page.reload();
+      else await page.goto(new URL(address, web.url).href);
+      const shots = await web.play(page, web.parseScript('shot title\n'));
+      assertSamePicture(`title offline at ${address || 'a reload'}`, expected.title, shots.title);
+    }
     await context.close();
   });
 });
