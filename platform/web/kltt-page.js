@@ -1095,7 +1095,11 @@
     layout();
     startProgram();
   };
-  setStatus('กำลังโหลด · Loading…');
+  // A start from the browser's store is over before this would show; the
+  // words (and the font they need) wait until the load has taken a while.
+  setTimeout(() => {
+    if (!K.started && !K.otherTab) setStatus('กำลังโหลด · Loading…');
+  }, 300);
 
   // ---------------------------------------------------------------------------
   // Updates

@@ -177,6 +177,27 @@ describe('the title screen before the students are read', () => {
   });
 });
 
+describe('a slow load', () => {
+  test('says it is loading once it has taken a while, and the title clears it', async () => {
+    const context = await browser.newContext({ viewport: web.exactViewport });
+    // The program comes slowly, as over a school's busy line.
+    await context.route(/kltt\.[0-9a-f]{12}\.wasm$/, async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.continue();
+    });
+    const page = await context.newPage();
+    const errors = web.errorsOf(page);
+    await page.goto(web.url);
+    await page.waitForFunction(() => document.getElementById('status').textContent !== '', null, { timeout: 5000 });
+    assert.equal(await page.locator('#status').textContent(), 'กำลังโหลด · Loading…');
+    assert.equal(await page.evaluate(() => window.kltt.firstFrameMs), null, 'said before the title');
+    await page.waitForFunction(() => window.kltt.firstFrameMs !== null, null, { timeout: 10000 });
+    assert.equal(await page.locator('#status').textContent(), '');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
 describe('the canvas on the page', () => {
   // The canvas's own size and the picture's place in it.
   function canvasLayout(page) {
