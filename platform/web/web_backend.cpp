@@ -99,12 +99,39 @@ void PresentRect(const uint8_t* screen, int x1, int y1, int x2, int y2) {
 // scale, and a new canvas is black as it is.
 bool screen_open = false;
 
+// The screen rectangle handed to the canvas since it was made, as one box
+// (empty while x1 > x2): outside it the canvas is still black.
+struct ScreenBox {
+  int x1 = ScreenWidth, y1 = ScreenHeight, x2 = -1, y2 = -1;
+};
+ScreenBox canvas_written;
+
+// The part of the screen rectangle that is not black (colour 0), as a
+// box; empty when all of it is.
+ScreenBox NotBlack(const uint8_t* screen, int x1, int y1, int x2, int y2) {
+  ScreenBox box;
+  for (int y = y1; y <= y2; ++y) {
+    const uint8_t* row = screen + y * ScreenWidth;
+    int first = x1;
+    while (first <= x2 && row[first] == 0) ++first;
+    if (first > x2) continue;
+    int last = x2;
+    while (row[last] == 0) --last;
+    box.x1 = std::min(box.x1, first);
+    box.x2 = std::max(box.x2, last);
+    box.y1 = std::min(box.y1, y);
+    box.y2 = y;
+  }
+  return box;
+}
+
 // A canvas of width x height pixels, black around the picture, the whole
 // screen scaled into it.
 void ResizeCanvas(int width, int height) {
   SetCanvasColours();
   layout = LayoutScreen(std::max(width, ScreenWidth), std::max(height, ScreenHeight), false);
   kltt_js_picture(layout.offset_x, layout.offset_y, layout.picture_w, layout.picture_h);
+  canvas_written = {};
   const size_t count = static_cast<size_t>(layout.target_w) * static_cast<size_t>(layout.target_h);
   if (count != canvas_count) {
     canvas_pixels.reset();
@@ -118,6 +145,7 @@ void ResizeCanvas(int width, int height) {
   std::fill_n(canvas_pixels.get(), count, 0xff000000u);
   kltt_js_present(canvas_pixels.get(), layout.target_w, layout.target_h, 0, 0, layout.target_w - 1,
                   layout.target_h - 1);
+  canvas_written = {0, 0, ScreenWidth - 1, ScreenHeight - 1};
   PresentRect(ScreenPixels(), 0, 0, ScreenWidth - 1, ScreenHeight - 1);
 }
 
@@ -176,6 +204,19 @@ void PresentWeb(const uint8_t* pixels, int x1, int y1, int x2, int y2) {
   // The screens the tutor passes through as it ends with the page are
   // never seen: they cost the page's going (and a reload's start) only.
   if (x1 > x2 || y1 > y2 || QuitNow()) return;
+  // Where the canvas has never been written it is black: of a rectangle
+  // wholly there, only what is not black goes (the title screen's first
+  // frame is its box, not the whole screen).
+  ScreenBox& w = canvas_written;
+  if (x1 > w.x2 || x2 < w.x1 || y1 > w.y2 || y2 < w.y1) {
+    const ScreenBox drawn = NotBlack(pixels, x1, y1, x2, y2);
+    if (drawn.x1 > drawn.x2) return;
+    x1 = drawn.x1;
+    y1 = drawn.y1;
+    x2 = drawn.x2;
+    y2 = drawn.y2;
+  }
+  w = {std::min(w.x1, x1), std::min(w.y1, y1), std::max(w.x2, x2), std::max(w.y2, y2)};
   PresentRect(pixels, x1, y1, x2, y2);
 }
 
