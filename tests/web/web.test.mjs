@@ -481,6 +481,33 @@ describe('offline', () => {
     }
     await context.close();
   });
+
+  test('in a folder whose name holds a space and pattern characters, too', async () => {
+    // A school's server often has the page in a folder of its own.
+    const parent = fs.mkdtempSync(path.join(os.tmpdir(), 'kltt-folder-'));
+    fs.cpSync(web.site, path.join(parent, 'kltt (2)+x'), { recursive: true });
+    const server2 = await web.startServer(parent, 0);
+    try {
+      const address = new URL('kltt%20(2)+x/', server2.url).href;
+      const context = await web.newVisitor(browser);
+      const page = await context.newPage();
+      await page.goto(address);
+      await page.waitForFunction(() => window.kltt && window.kltt.firstFrameMs !== null, null, { timeout: 10000 });
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await context.setOffline(true);
+      const expected = web.runReplay(['screens.script']).shots;
+      for (const visit of [null, 'index.html']) {
+        if (visit === null) await page.reload();
+        else await page.goto(new URL(visit, address).href);
+        const shots = await web.play(page, web.parseScript('shot title\n'));
+        assertSamePicture(`title offline in the folder at ${visit || 'a reload'}`, expected.title, shots.title);
+      }
+      await context.close();
+    } finally {
+      server2.kill();
+      fs.rmSync(parent, { recursive: true, force: true });
+    }
+  });
 });
 
 describe('backup', () => {
