@@ -861,6 +861,24 @@
     noInitialRun: true,
     // The program's files under this build's names.
     locateFile: (name, prefix) => (prefix || '') + (Build.files[name] || name),
+    // The program compiled as it comes, or from its bytes where that cannot
+    // be (a server that sends it under another type); a program that cannot
+    // be had at all (the network gone, say) stops the start with the page's
+    // message, as a missing script does.
+    instantiateWasm: (imports, receive) => {
+      const url = Build.files['kltt.wasm'] || 'kltt.wasm';
+      const fetched = () => fetch(url, {credentials: 'same-origin'});
+      const fromBytes = () => fetched()
+        .then((response) => {
+          if (!response.ok) throw new Error('kltt.wasm: ' + response.status);
+          return response.arrayBuffer();
+        })
+        .then((bytes) => WebAssembly.instantiate(bytes, imports));
+      const streamed = WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(fetched(), imports)
+                                                        : Promise.reject(new Error('no streaming compile'));
+      streamed.catch(fromBytes).then((made) => receive(made.instance), (why) => window.Module.onAbort(String(why)));
+      return {};
+    },
     print: (text) => console.log(text),
     onAbort: (what) => {
       const started = K.started;
@@ -1096,9 +1114,12 @@
     startProgram();
   };
   // A start from the browser's store is over before this would show; the
-  // words (and the font they need) wait until the load has taken a while.
+  // words (and the font they need) wait until the load has taken a while,
+  // and are not said over a start that has already failed or another tab's
+  // notice.
   setTimeout(() => {
-    if (!K.started && !K.otherTab) setStatus('กำลังโหลด · Loading…');
+    const saying = !notice.hidden && notice.dataset.kind !== 'keyboard';
+    if (!K.started && !K.hasEnded && !saying) setStatus('กำลังโหลด · Loading…');
   }, 300);
 
   // ---------------------------------------------------------------------------

@@ -196,6 +196,18 @@ describe('a slow load', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+
+  test('that fails says so, and not that it is still loading', async () => {
+    const context = await browser.newContext({ viewport: web.exactViewport });
+    await context.route(/kltt\.[0-9a-f]{12}\.wasm$/, (route) => route.abort());
+    const page = await context.newPage();
+    await page.goto(web.url);
+    await page.waitForFunction(() => !document.getElementById('notice').hidden, null, { timeout: 10000 });
+    assert.match(await page.locator('#notice').textContent(), /could not be loaded/);
+    await page.waitForTimeout(600);  // past the moment a slow load says it is loading
+    assert.equal(await page.locator('#status').textContent(), '');
+    await context.close();
+  });
 });
 
 describe('the canvas on the page', () => {
